@@ -1,0 +1,78 @@
+#pragma once
+// The site compiled into the executable: one Brotli stream per file, found
+// through a perfect-hash table, and the asset-source interface through which
+// the shell reaches it.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace veltanor {
+
+class Application;  // the shell's application while it is being set up
+
+struct AssetEntry {
+    std::string_view key;                // "/" + site-root path, e.g. "/index.html"
+    std::span<const std::uint8_t> blob;  // the file as one Brotli stream
+};
+
+enum class ScriptHashKind : std::uint8_t { script, style };
+
+struct ScriptHash {
+    ScriptHashKind kind;
+    std::string_view text;  // "'sha256-" + Base64 digest + "'"
+};
+
+// A perfect-hash table over constant rows: the key's hash with `seed` picks a
+// displacement pair, which picks the one slot whose key is then compared.
+template <typename Row>
+struct PerfectHashTable {
+    std::span<const Row> rows;
+    std::span<const std::pair<std::uint32_t, std::uint32_t>> displacements;
+    std::uint64_t seed = 0;
+};
+
+struct PageScriptHashes {
+    std::string_view page_key;
+    std::span<const ScriptHash> hashes;
+};
+
+class AssetSource {
+public:
+    virtual ~AssetSource() = default;
+    virtual void attach(Application& application) const = 0;
+    virtual std::optional<std::vector<std::uint8_t>> read_asset(std::string_view key) const = 0;
+    virtual std::vector<std::pair<std::string_view, std::span<const std::uint8_t>>> list_assets() const = 0;
+    virtual std::vector<ScriptHash> script_hashes(std::string_view page_key) const = 0;
+};
+
+// Only references to constant tables and plain numbers: copying it is cheap
+// and shares the tables.
+class EmbeddedAssetStore final : public AssetSource {
+public:
+    EmbeddedAssetStore(PerfectHashTable<AssetEntry> assets,
+                       std::span<const ScriptHash> global_script_hashes,
+                       PerfectHashTable<PageScriptHashes> page_script_hashes);
+
+    void attach(Application& application) const override;
+    std::optional<std::vector<std::uint8_t>> read_asset(std::string_view key) const override;
+    std::vector<std::pair<std::string_view, std::span<const std::uint8_t>>> list_assets() const override;
+    std::vector<ScriptHash> script_hashes(std::string_view page_key) const override;
+
+    const PerfectHashTable<AssetEntry>& assets() const { return assets_; }
+    std::span<const ScriptHash> global_script_hashes() const { return global_script_hashes_; }
+    const PerfectHashTable<PageScriptHashes>& page_script_hashes() const { return page_script_hashes_; }
+
+private:
+    PerfectHashTable<AssetEntry> assets_;
+    std::span<const ScriptHash> global_script_hashes_;
+    PerfectHashTable<PageScriptHashes> page_script_hashes_;
+};
+
+// The store of the site in www/, generated at build time (library veltanor_site).
+EmbeddedAssetStore embedded_site_store();
+
+}  // namespace veltanor
