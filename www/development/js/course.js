@@ -1,0 +1,446 @@
+/* Course shell: the course menu and the navigation between the module pages.
+   Publishes VelCourse. Every storage step is guarded; a failing step skips the
+   steps after it and the navigation still happens. */
+(function () {
+  'use strict';
+
+  // The product's public web site. The about page links to the same address;
+  // tests/web/about-page.test.mjs keeps the two in step.
+  var PUBLIC_SITE_URL = 'https://www.veltanor.com/';
+  var HOST_HOSTNAME = 'veltanor.localhost';
+
+  var MODULE_PAGES = { 1: 'module1.html', 2: 'module2.html', 3: 'module3.html' };
+
+  var SECTION_ITEMS = [
+    { number: 1, module: 1, section: 1, key: 'm11' },
+    { number: 2, module: 1, section: 2, key: 'm12' },
+    { number: 3, module: 1, section: 3, key: 'm13' },
+    { number: 4, module: 2, section: 1, key: 'm21' },
+    { number: 5, module: 2, section: 2, key: 'm22' },
+    { number: 6, module: 3, section: 1, key: 'm31' },
+    { number: 7, module: 3, section: 2, key: 'm32' }
+  ];
+
+  var TEXTS = {
+    en: {
+      menu: 'menu',
+      m11: 'play words',
+      m12: 'characters + sounds',
+      m13: 'show me',
+      m21: 'build words',
+      m22: 'reading \u2014 choose word',
+      m31: 'typewriter \u2014 copy',
+      m32: 'typewriter \u2014 remember',
+      about: 'about',
+      home: 'home',
+      previous: 'previous module',
+      resetExercise: 'reset this exercise',
+      reset: 'reset this module',
+      resetAll: 'reset all',
+      confirmResetExercise: 'reset this exercise?',
+      confirmReset: 'reset this module?',
+      confirmResetAll: 'reset all module progress?'
+    },
+    th: {
+      menu: '\u0e40\u0e21\u0e19\u0e39',
+      m11: '\u0e40\u0e25\u0e48\u0e19\u0e04\u0e33\u0e28\u0e31\u0e1e\u0e17\u0e4c',
+      m12: '\u0e15\u0e31\u0e27\u0e2d\u0e31\u0e01\u0e29\u0e23\u0e41\u0e25\u0e30\u0e40\u0e2a\u0e35\u0e22\u0e07',
+      m13: '\u0e41\u0e2a\u0e14\u0e07\u0e43\u0e2b\u0e49\u0e14\u0e39',
+      m21: '\u0e2a\u0e23\u0e49\u0e32\u0e07\u0e04\u0e33',
+      m22: '\u0e2d\u0e48\u0e32\u0e19 \u2014 \u0e40\u0e25\u0e37\u0e2d\u0e01\u0e04\u0e33',
+      m31: '\u0e1e\u0e34\u0e21\u0e1e\u0e4c \u2014 \u0e04\u0e31\u0e14\u0e25\u0e2d\u0e01',
+      m32: '\u0e1e\u0e34\u0e21\u0e1e\u0e4c \u2014 \u0e08\u0e14\u0e08\u0e33',
+      about: '\u0e40\u0e01\u0e35\u0e48\u0e22\u0e27\u0e01\u0e31\u0e1a',
+      home: '\u0e2b\u0e19\u0e49\u0e32\u0e2b\u0e25\u0e31\u0e01',
+      previous: '\u0e42\u0e21\u0e14\u0e39\u0e25\u0e01\u0e48\u0e2d\u0e19\u0e2b\u0e19\u0e49\u0e32',
+      resetExercise: '\u0e23\u0e35\u0e40\u0e0b\u0e47\u0e15\u0e41\u0e1a\u0e1a\u0e1d\u0e36\u0e01\u0e2b\u0e31\u0e14\u0e19\u0e35\u0e49',
+      reset: '\u0e23\u0e35\u0e40\u0e0b\u0e47\u0e15\u0e42\u0e21\u0e14\u0e39\u0e25\u0e19\u0e35\u0e49',
+      resetAll: '\u0e23\u0e35\u0e40\u0e0b\u0e47\u0e15\u0e17\u0e31\u0e49\u0e07\u0e2b\u0e21\u0e14',
+      confirmResetExercise: '\u0e15\u0e49\u0e2d\u0e07\u0e01\u0e32\u0e23\u0e23\u0e35\u0e40\u0e0b\u0e47\u0e15\u0e41\u0e1a\u0e1a\u0e1d\u0e36\u0e01\u0e2b\u0e31\u0e14\u0e19\u0e35\u0e49\u0e2b\u0e23\u0e37\u0e2d\u0e44\u0e21\u0e48?',
+      confirmReset: '\u0e15\u0e49\u0e2d\u0e07\u0e01\u0e32\u0e23\u0e23\u0e35\u0e40\u0e0b\u0e47\u0e15\u0e42\u0e21\u0e14\u0e39\u0e25\u0e19\u0e35\u0e49\u0e2b\u0e23\u0e37\u0e2d\u0e44\u0e21\u0e48?',
+      confirmResetAll: '\u0e15\u0e49\u0e2d\u0e07\u0e01\u0e32\u0e23\u0e23\u0e35\u0e40\u0e0b\u0e47\u0e15\u0e04\u0e27\u0e32\u0e21\u0e04\u0e37\u0e1a\u0e2b\u0e19\u0e49\u0e32\u0e02\u0e2d\u0e07\u0e17\u0e38\u0e01\u0e42\u0e21\u0e14\u0e39\u0e25\u0e2b\u0e23\u0e37\u0e2d\u0e44\u0e21\u0e48?'
+    }
+  };
+
+  var HOME_SIGN = '\u2302';
+
+  var KEY_SUMMARY = 'veltanor.module1.progress.v1';
+  var KEY_SECTION_LIST_PREFIX = 'veltanor.module1.progress.v1.section.';
+  var KEY_MODULE1_COMPLETED = 'veltanor.module1.completed';
+  var KEY_MODULE2_UNLOCKED = 'veltanor.module2.unlocked';
+  var KEY_MODULE2_PROGRESS = 'veltanor.module2.progress.v1';
+  var KEY_MODULE2_COMPLETED = 'veltanor.module2.completed';
+  var KEY_MODULE3_SECTION1_COMPLETED = 'veltanor.module3.section1.completed';
+  var KEY_MODULE3_COMPLETED = 'veltanor.module3.completed';
+  var KEY_ABOUT_RETURN = 'veltanor.about.return';
+  var LEARNER_RECORDS_PREFIX = 'veltanor.module';
+
+  // ---- page address ----
+
+  function queryValue(name) {
+    try {
+      return new URLSearchParams(window.location.search).get(name);
+    } catch (error) {
+      return null;
+    }
+  }
+
+  // Decimal whole number from the leading digits, as the module pages read it.
+  function wholeNumber(text) {
+    if (text === null || text === undefined) return null;
+    var value = parseInt(String(text), 10);
+    return Number.isFinite(value) ? value : null;
+  }
+
+  function isModule(value) {
+    return value === 1 || value === 2 || value === 3;
+  }
+
+  function requestedModule() {
+    var value = wholeNumber(queryValue('module'));
+    return isModule(value) ? value : null;
+  }
+
+  function explicitDepth() {
+    var value = wholeNumber(queryValue('depth'));
+    return value !== null && value > 0 ? value : null;
+  }
+
+  function depthSuffix(separator) {
+    var depth = explicitDepth();
+    return depth === null ? '' : separator + 'depth=' + depth;
+  }
+
+  function navigateTo(address) {
+    window.location.href = address;
+  }
+
+  function go(module) {
+    if (!isModule(module)) return;
+    navigateTo(MODULE_PAGES[module] + depthSuffix('?'));
+  }
+
+  function launchSection(module, section, ending) {
+    void ending; // only developer mode would honour it
+    if (!isModule(module)) return;
+    navigateTo(MODULE_PAGES[module] + '?devSection=' + encodeURIComponent(String(section)) + depthSuffix('&'));
+  }
+
+  // ---- developer mode ----
+
+  function insideDesktopHost() {
+    if (window.__VELTANOR_HOST__) return true;
+    try {
+      return window.location.hostname === HOST_HOSTNAME;
+    } catch (error) {
+      return false;
+    }
+  }
+
+  function isDesktopBrowser() {
+    var agent = (navigator && navigator.userAgent) || '';
+    return !/android|iphone|ipad|ipod/i.test(agent);
+  }
+
+  function cameFromPublicSite() {
+    try {
+      if (!document.referrer) return false;
+      return new URL(document.referrer).hostname === new URL(PUBLIC_SITE_URL).hostname;
+    } catch (error) {
+      return false;
+    }
+  }
+
+  function isDevelopment() {
+    if (insideDesktopHost()) return false;
+    return isDesktopBrowser() && cameFromPublicSite();
+  }
+
+  function isNativeRuntime() {
+    try {
+      var capacitor = window.Capacitor;
+      return !!(capacitor && typeof capacitor.isNativePlatform === 'function' && capacitor.isNativePlatform());
+    } catch (error) {
+      return false;
+    }
+  }
+
+  // ---- texts ----
+
+  function currentLanguage() {
+    var language = window.VelInterfaceLanguage;
+    try {
+      if (language && typeof language.get === 'function' && language.get() === 'th') return 'th';
+    } catch (error) {
+      // an unusable language object means English
+    }
+    return 'en';
+  }
+
+  function text(key, language) {
+    var table = TEXTS[language || currentLanguage()] || TEXTS.en;
+    if (Object.prototype.hasOwnProperty.call(table, key)) return table[key];
+    if (Object.prototype.hasOwnProperty.call(TEXTS.en, key)) return TEXTS.en[key];
+    return key;
+  }
+
+  // ---- storage steps ----
+
+  // Runs the steps in order; the first failure skips the rest, silently.
+  function guardedSteps(steps) {
+    try {
+      for (var i = 0; i < steps.length; i += 1) steps[i]();
+    } catch (error) {
+      // storage refused: the caller navigates anyway
+    }
+  }
+
+  function removeLocal(key) {
+    return function () { window.localStorage.removeItem(key); };
+  }
+
+  function readModule1SummarySection() {
+    var raw = window.localStorage.getItem(KEY_SUMMARY);
+    if (raw === null) return null;
+    var summary = JSON.parse(raw);
+    return summary && typeof summary === 'object' ? summary.section : null;
+  }
+
+  function activeSection(module) {
+    var fromAddress = wholeNumber(queryValue('devSection'));
+    if (fromAddress === 1 || fromAddress === 2 || fromAddress === 3) return fromAddress;
+    if (module === 1) {
+      try {
+        var fromSummary = readModule1SummarySection();
+        if (fromSummary === 1 || fromSummary === 2 || fromSummary === 3) return fromSummary;
+      } catch (error) {
+        // unreadable summary: the first section
+      }
+    }
+    return 1;
+  }
+
+  function exerciseResetSteps(module, section) {
+    if (module === 1) {
+      var steps = [
+        removeLocal(KEY_SECTION_LIST_PREFIX + section),
+        function () {
+          window.localStorage.setItem(KEY_SUMMARY, JSON.stringify({ section: section, completed: [] }));
+        }
+      ];
+      if (section === 3) steps.push(removeLocal(KEY_MODULE1_COMPLETED));
+      return steps;
+    }
+    if (module === 2) {
+      if (section === 1) return [removeLocal(KEY_MODULE2_PROGRESS)];
+      if (section === 2) return [removeLocal(KEY_MODULE2_COMPLETED)];
+      return [];
+    }
+    if (section === 1) return [removeLocal(KEY_MODULE3_SECTION1_COMPLETED)];
+    if (section === 2) return [removeLocal(KEY_MODULE3_COMPLETED)];
+    return [];
+  }
+
+  function moduleResetKeys(module) {
+    if (module === 2) return [KEY_MODULE2_PROGRESS, KEY_MODULE2_COMPLETED];
+    if (module === 3) return [KEY_MODULE3_SECTION1_COMPLETED, KEY_MODULE3_COMPLETED];
+    return [
+      KEY_SECTION_LIST_PREFIX + '1',
+      KEY_SECTION_LIST_PREFIX + '2',
+      KEY_SECTION_LIST_PREFIX + '3',
+      KEY_SUMMARY,
+      KEY_MODULE1_COMPLETED,
+      KEY_MODULE2_UNLOCKED
+    ];
+  }
+
+  function clearModule(module) {
+    guardedSteps(moduleResetKeys(module).map(removeLocal));
+  }
+
+  function clearAllProgress() {
+    guardedSteps([
+      function () {
+        var storage = window.localStorage;
+        var doomed = [];
+        for (var i = 0; i < storage.length; i += 1) {
+          var key = storage.key(i);
+          if (key !== null && key.indexOf(LEARNER_RECORDS_PREFIX) === 0) doomed.push(key);
+        }
+        doomed.forEach(function (key) { storage.removeItem(key); });
+      },
+      function () { window.sessionStorage.removeItem(KEY_ABOUT_RETURN); }
+    ]);
+  }
+
+  function confirmed(key) {
+    try {
+      return window.confirm(text(key)) === true;
+    } catch (error) {
+      return false;
+    }
+  }
+
+  // ---- menu ----
+
+  var menuModule = null;
+
+  function actionModule() {
+    return isModule(menuModule) ? menuModule : 1;
+  }
+
+  function openAbout() {
+    try {
+      var address = new URL(window.location.href);
+      if (menuModule === 1) {
+        var fromAddress = wholeNumber(address.searchParams.get('devSection'));
+        var section = fromAddress !== null && fromAddress !== 0 ? fromAddress : null;
+        if (section === null) {
+          var fromSummary = readModule1SummarySection();
+          section = Number.isInteger(fromSummary) ? fromSummary : 1;
+        }
+        address.searchParams.set('devSection', String(section));
+      }
+      window.sessionStorage.setItem(KEY_ABOUT_RETURN, address.href);
+    } catch (error) {
+      // nothing stored: the about page then returns to the landing page
+    }
+    navigateTo('about.html');
+  }
+
+  function goHome() {
+    guardedSteps([function () { window.sessionStorage.removeItem(KEY_ABOUT_RETURN); }]);
+    navigateTo('index.html');
+  }
+
+  function resetExercise() {
+    if (!confirmed('confirmResetExercise')) return;
+    var module = actionModule();
+    var section = activeSection(module);
+    guardedSteps(exerciseResetSteps(module, section));
+    launchSection(module, section);
+  }
+
+  function resetCurrent() {
+    if (!confirmed('confirmReset')) return;
+    var module = actionModule();
+    clearModule(module);
+    launchSection(module, 1);
+  }
+
+  function resetAll() {
+    if (!confirmed('confirmResetAll')) return;
+    clearAllProgress();
+    navigateTo('index.html');
+  }
+
+  function makeItem(key, onClick, className) {
+    var item = document.createElement('button');
+    item.type = 'button';
+    item.className = className || 'course-menu-item';
+    item.setAttribute('data-course-text', key);
+    item.addEventListener('click', onClick);
+    return item;
+  }
+
+  function sectionLabel(item, language) {
+    return item.number + '. ' + text(item.key, language);
+  }
+
+  function homeLabel(language) {
+    return HOME_SIGN + '  ' + text('home', language);
+  }
+
+  function labelMenu(wrapper, language) {
+    var button = wrapper.querySelector('.course-menu-button');
+    if (button) button.setAttribute('aria-label', text('menu', language));
+    var elements = wrapper.querySelectorAll('.course-menu-panel [data-course-text]');
+    Array.prototype.forEach.call(elements, function (element) {
+      var key = element.getAttribute('data-course-text');
+      var number = element.dataset.courseNumber;
+      if (number) {
+        element.textContent = number + '. ' + text(key, language);
+      } else if (element.classList.contains('course-home-button')) {
+        element.textContent = homeLabel(language);
+        element.setAttribute('aria-label', text('home', language));
+      } else {
+        element.textContent = text(key, language);
+      }
+    });
+  }
+
+  function addMenu(current) {
+    menuModule = isModule(current) ? current : null;
+    var language = currentLanguage();
+
+    var wrapper = document.createElement('div');
+    wrapper.className = 'course-menu';
+
+    var button = document.createElement('button');
+    button.type = 'button';
+    button.className = 'course-menu-button';
+    for (var bar = 0; bar < 3; bar += 1) {
+      var line = document.createElement('span');
+      line.className = 'course-menu-bar';
+      button.appendChild(line);
+    }
+
+    var panel = document.createElement('div');
+    panel.className = 'course-menu-panel';
+    panel.hidden = true;
+
+    var grid = document.createElement('div');
+    grid.className = 'course-menu-grid';
+    SECTION_ITEMS.forEach(function (item) {
+      var element = makeItem(item.key, function () { launchSection(item.module, item.section); });
+      element.dataset.courseNumber = String(item.number);
+      element.textContent = sectionLabel(item, language);
+      grid.appendChild(element);
+    });
+    grid.appendChild(makeItem('about', openAbout));
+    grid.appendChild(makeItem('home', goHome, 'course-menu-item course-home-button'));
+
+    var actions = document.createElement('div');
+    actions.className = 'course-menu-actions';
+    if (menuModule === 2 || menuModule === 3) {
+      actions.appendChild(makeItem('previous', function () { go(menuModule - 1); }));
+    }
+    actions.appendChild(makeItem('resetExercise', resetExercise));
+    actions.appendChild(makeItem('reset', resetCurrent));
+    actions.appendChild(makeItem('resetAll', resetAll));
+
+    panel.appendChild(grid);
+    panel.appendChild(actions);
+    wrapper.appendChild(button);
+    wrapper.appendChild(panel);
+    labelMenu(wrapper, language);
+
+    button.addEventListener('click', function () {
+      panel.hidden = !panel.hidden;
+    });
+
+    var host = document.getElementById('app-canvas') || document.body;
+    host.appendChild(wrapper);
+
+    window.addEventListener('veltanor-language-change', function (event) {
+      var announced = event && event.detail && event.detail.language === 'th' ? 'th' : 'en';
+      labelMenu(wrapper, announced);
+    });
+  }
+
+  if (isNativeRuntime()) document.documentElement.classList.add('veltanor-native');
+
+  window.VelCourse = {
+    requestedModule: requestedModule,
+    explicitDepth: explicitDepth,
+    effectiveDepth: explicitDepth,
+    demoMode: function () { return false; },
+    setDemoMode: function (on) { void on; },
+    go: go,
+    addMenu: addMenu,
+    isDevelopment: isDevelopment,
+    testEnding: function () { return false; },
+    testJump: function () { return false; },
+    launchSection: launchSection
+  };
+})();
