@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "src/store/perfect_hash.hpp"
+
 namespace veltanor {
 
 class Application;  // the shell's application while it is being set up
@@ -28,24 +30,35 @@ struct ScriptHash {
 
 // A perfect-hash table over constant rows: the key's hash with `seed` picks a
 // displacement pair, which picks the one slot whose key is then compared.
+// Rows are stored in slot order.
 template <typename Row>
 struct PerfectHashTable {
     std::span<const Row> rows;
-    std::span<const std::pair<std::uint32_t, std::uint32_t>> displacements;
+    std::span<const Displacement> displacements;
     std::uint64_t seed = 0;
+
+    const Row* find(std::string_view key) const {
+        const std::size_t slot = slot_for_key(key, seed, displacements, rows.size());
+        if (slot >= rows.size() || rows[slot].key != key) {
+            return nullptr;
+        }
+        return &rows[slot];
+    }
 };
 
 struct PageScriptHashes {
-    std::string_view page_key;
+    std::string_view key;  // the page's asset key
     std::span<const ScriptHash> hashes;
 };
+
+using AssetListing = std::vector<std::pair<std::string_view, std::span<const std::uint8_t>>>;
 
 class AssetSource {
 public:
     virtual ~AssetSource() = default;
     virtual void attach(Application& application) const = 0;
     virtual std::optional<std::vector<std::uint8_t>> read_asset(std::string_view key) const = 0;
-    virtual std::vector<std::pair<std::string_view, std::span<const std::uint8_t>>> list_assets() const = 0;
+    virtual AssetListing list_assets() const = 0;
     virtual std::vector<ScriptHash> script_hashes(std::string_view page_key) const = 0;
 };
 
@@ -58,8 +71,11 @@ public:
                        PerfectHashTable<PageScriptHashes> page_script_hashes);
 
     void attach(Application& application) const override;
+    // The whole decoded file; nothing when the key is absent or its blob is damaged.
     std::optional<std::vector<std::uint8_t>> read_asset(std::string_view key) const override;
-    std::vector<std::pair<std::string_view, std::span<const std::uint8_t>>> list_assets() const override;
+    // Every key with its compressed blob, in stored order; nothing decoded.
+    AssetListing list_assets() const override;
+    // The global records, then the page's own ones.
     std::vector<ScriptHash> script_hashes(std::string_view page_key) const override;
 
     const PerfectHashTable<AssetEntry>& assets() const { return assets_; }
