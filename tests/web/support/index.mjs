@@ -1,0 +1,7 @@
+// The browser-test harness: import everything from here.
+export { repoRoot, siteRoot, serverProgram } from './paths.mjs';
+export { startSite } from './site-server.mjs';
+export { startStaticServer } from './static-server.mjs';
+export { launchBrowser, openPage } from './browser.mjs';
+export { ConsoleLog } from './console-log.mjs';
+export { makeTempDir, makeToneWav, makeToneMp3 } from './media-fixtures.mjs';
