@@ -1,0 +1,335 @@
+/*
+ * VelWordMatcher: a forgiving check that a recorded answer is plausibly the
+ * word of a reference recording. Both recordings become sequences of mel
+ * cepstra (8 kHz, 25 ms frames every 10 ms) that dynamic time warping aligns;
+ * the mean cost along the best path is the score, lower is closer.
+ *
+ * The signal processing below touches no browser interface, so it runs (and
+ * is tested) in any JavaScript realm; only `prepare` needs fetch and an audio
+ * context, to decode the reference recordings.
+ */
+(function (global) {
+  "use strict";
+
+  var SAMPLE_RATE = 8000;
+  var FRAME = 200;
+  var HOP = 80;
+  var FILTERS = 18;
+  var COEFFS = 10;
+  var TRIM_BLOCK = 80;
+  var TRIM_FLOOR = 0.008;
+  var TRIM_RATIO = 0.16;
+  var TRIM_MARGIN_BLOCKS = 2;
+  var NORMALISE_FLOOR = 0.0001;
+  var FFT_SIZE = 256;
+  var BINS = FFT_SIZE / 2 + 1;
+  var MEL_LOW_HZ = 80;
+  var MEL_HIGH_HZ = 3800;
+  var LOG_OFFSET = 1e-8;
+  var ALIGNMENT_BORDER = 1e30;
+  var PLAUSIBLE_BELOW = 1.15;
+  var UNCERTAIN_BELOW = 1.55;
+
+  var MATCHER_CACHE_BUSTER = Date.now().toString(36);
+
+  function mel(hz) {
+    return 2595 * Math.log10(1 + hz / 700);
+  }
+
+  function melToHz(m) {
+    return 700 * (Math.pow(10, m / 2595) - 1);
+  }
+
+  // The 20 edge bins of the 18 triangular filters, spaced evenly in mel.
+  var MEL_EDGE_BINS = (function () {
+    var low = mel(MEL_LOW_HZ);
+    var high = mel(MEL_HIGH_HZ);
+    var edges = [];
+    for (var i = 0; i < FILTERS + 2; i += 1) {
+      var hz = melToHz(low + (high - low) * i / (FILTERS + 1));
+      var bin = Math.floor(257 * hz / SAMPLE_RATE);
+      edges.push(Math.min(BINS - 1, Math.max(0, bin)));
+    }
+    return edges;
+  })();
+
+  // Tables shared by every frame: the Hamming window, the transform's
+  // twiddle factors (indexed by k*n mod 256) and the cepstral cosines.
+  var HAMMING = new Float64Array(FRAME);
+  for (var n = 0; n < FRAME; n += 1) {
+    HAMMING[n] = 0.54 - 0.46 * Math.cos(2 * Math.PI * n / (FRAME - 1));
+  }
+  var TWIDDLE_COS = new Float64Array(FFT_SIZE);
+  var TWIDDLE_SIN = new Float64Array(FFT_SIZE);
+  for (var t = 0; t < FFT_SIZE; t += 1) {
+    TWIDDLE_COS[t] = Math.cos(2 * Math.PI * t / FFT_SIZE);
+    TWIDDLE_SIN[t] = Math.sin(2 * Math.PI * t / FFT_SIZE);
+  }
+  var CEPSTRAL_COS = new Float64Array(COEFFS * FILTERS);
+  for (var q = 1; q <= COEFFS; q += 1) {
+    for (var m = 0; m < FILTERS; m += 1) {
+      CEPSTRAL_COS[(q - 1) * FILTERS + m] = Math.cos(Math.PI * q * (m + 0.5) / FILTERS);
+    }
+  }
+
+  // Linear interpolation to 8 kHz, without an anti-alias filter.
+  function resample(samples, rate) {
+    var length = samples.length;
+    if (rate === SAMPLE_RATE) {
+      return Float64Array.from(samples);
+    }
+    var ratio = rate / SAMPLE_RATE;
+    var outLength = Math.max(1, Math.floor(length / ratio));
+    var out = new Float64Array(outLength);
+    var last = length - 1;
+    for (var i = 0; i < outLength; i += 1) {
+      var p = i * ratio;
+      var j = Math.floor(p);
+      var f = p - j;
+      var a = samples[Math.min(j, last)];
+      var b = samples[Math.min(j + 1, last)];
+      out[i] = a + (b - a) * f;
+    }
+    return out;
+  }
+
+  function blockRms(signal, start, length) {
+    var sum = 0;
+    for (var i = start; i < start + length; i += 1) {
+      sum += signal[i] * signal[i];
+    }
+    return Math.sqrt(sum / length);
+  }
+
+  // Cuts leading and trailing silence, keeping two 10 ms blocks of margin.
+  function trim(signal) {
+    var blocks = Math.floor(signal.length / TRIM_BLOCK);
+    var rms = new Float64Array(blocks);
+    var loudest = 0;
+    for (var b = 0; b < blocks; b += 1) {
+      rms[b] = blockRms(signal, b * TRIM_BLOCK, TRIM_BLOCK);
+      if (rms[b] > loudest) loudest = rms[b];
+    }
+    var threshold = Math.max(TRIM_FLOOR, TRIM_RATIO * loudest);
+    var first = 0;
+    while (first < blocks && rms[first] < threshold) first += 1;
+    var last = blocks - 1;
+    while (last > first && rms[last] < threshold) last -= 1;
+    var start = Math.max(0, (first - TRIM_MARGIN_BLOCKS) * TRIM_BLOCK);
+    var end = Math.min(signal.length, (last + TRIM_MARGIN_BLOCKS + 1) * TRIM_BLOCK);
+    return signal.slice(start, Math.max(start, end));
+  }
+
+  // Removes the mean, then scales the peak to 1 unless the signal is silent.
+  function normalize(signal) {
+    var out = Float64Array.from(signal);
+    if (out.length === 0) return out;
+    var mean = 0;
+    for (var i = 0; i < out.length; i += 1) mean += out[i];
+    mean /= out.length;
+    var peak = 0;
+    for (var k = 0; k < out.length; k += 1) {
+      out[k] -= mean;
+      var magnitude = Math.abs(out[k]);
+      if (magnitude > peak) peak = magnitude;
+    }
+    if (peak > NORMALISE_FLOOR) {
+      for (var s = 0; s < out.length; s += 1) out[s] /= peak;
+    }
+    return out;
+  }
+
+  // Power at bins 0..128 of the 256-point transform of a (zero-padded) frame,
+  // computed directly: 129 bins over at most 200 samples.
+  function powerSpectrum(windowed) {
+    var power = new Float64Array(BINS);
+    var length = Math.min(windowed.length, FFT_SIZE);
+    for (var k = 0; k < BINS; k += 1) {
+      var re = 0;
+      var im = 0;
+      var index = 0;
+      for (var i = 0; i < length; i += 1) {
+        re += windowed[i] * TWIDDLE_COS[index];
+        im -= windowed[i] * TWIDDLE_SIN[index];
+        index = (index + k) & (FFT_SIZE - 1);
+      }
+      power[k] = (re * re + im * im) / FFT_SIZE;
+    }
+    return power;
+  }
+
+  function filterEnergies(power) {
+    var energies = new Float64Array(FILTERS);
+    for (var f = 1; f <= FILTERS; f += 1) {
+      var a = MEL_EDGE_BINS[f - 1];
+      var b = MEL_EDGE_BINS[f];
+      var c = MEL_EDGE_BINS[f + 1];
+      var rise = Math.max(1, b - a);
+      var fall = Math.max(1, c - b);
+      var sum = 0;
+      for (var k = a; k < b; k += 1) sum += power[k] * (k - a) / rise;
+      for (var j = b; j < c; j += 1) sum += power[j] * (c - j) / fall;
+      energies[f - 1] = sum;
+    }
+    return energies;
+  }
+
+  // Cepstral coefficients 1 to 10 of the 200-sample frame at `offset`.
+  function featureFrame(signal, offset) {
+    var start = offset || 0;
+    var windowed = new Float64Array(FRAME);
+    for (var n = 0; n < FRAME; n += 1) windowed[n] = signal[start + n] * HAMMING[n];
+    var energies = filterEnergies(powerSpectrum(windowed));
+    var logs = new Float64Array(FILTERS);
+    for (var m = 0; m < FILTERS; m += 1) logs[m] = Math.log(energies[m] + LOG_OFFSET);
+    var coefficients = new Float64Array(COEFFS);
+    for (var q = 0; q < COEFFS; q += 1) {
+      var sum = 0;
+      for (var i = 0; i < FILTERS; i += 1) sum += logs[i] * CEPSTRAL_COS[q * FILTERS + i];
+      coefficients[q] = sum / FILTERS;
+    }
+    return coefficients;
+  }
+
+  function checkRate(rate) {
+    if (typeof rate !== "number" || !isFinite(rate) || rate <= 0) {
+      throw new RangeError("Sample rate must be a positive number of hertz, got " + rate + ".");
+    }
+  }
+
+  // The feature sequence of a recording: a list of 10-number frames, possibly empty.
+  function features(samples, rate) {
+    checkRate(rate);
+    if (!samples || samples.length === 0) return [];
+    var signal = normalize(trim(resample(samples, rate)));
+    var frames = [];
+    for (var offset = 0; offset + FRAME <= signal.length; offset += HOP) {
+      frames.push(featureFrame(signal, offset));
+    }
+    return frames;
+  }
+
+  function distance(a, b) {
+    var sum = 0;
+    for (var i = 0; i < COEFFS; i += 1) {
+      var d = a[i] - b[i];
+      sum += d * d;
+    }
+    return Math.sqrt(sum / COEFFS);
+  }
+
+  // Dynamic time warping without band or slope limit, two rows of memory;
+  // the cost is divided by the longer sequence's length.
+  function dtw(capture, reference) {
+    var n = capture.length;
+    var m = reference.length;
+    if (n === 0 || m === 0) return Infinity;
+    var previous = new Float64Array(m + 1);
+    var current = new Float64Array(m + 1);
+    previous[0] = 0;
+    for (var j = 1; j <= m; j += 1) previous[j] = ALIGNMENT_BORDER;
+    for (var i = 1; i <= n; i += 1) {
+      current[0] = ALIGNMENT_BORDER;
+      var frame = capture[i - 1];
+      for (var k = 1; k <= m; k += 1) {
+        var best = previous[k];
+        if (current[k - 1] < best) best = current[k - 1];
+        if (previous[k - 1] < best) best = previous[k - 1];
+        current[k] = distance(frame, reference[k - 1]) + best;
+      }
+      var swap = previous;
+      previous = current;
+      current = swap;
+    }
+    return previous[m] / Math.max(n, m);
+  }
+
+  function verdict(score) {
+    if (score < PLAUSIBLE_BELOW) return "plausible";
+    if (score < UNCERTAIN_BELOW) return "uncertain";
+    return "different";
+  }
+
+  function audioContextClass() {
+    return global.AudioContext || global.webkitAudioContext;
+  }
+
+  function freshUrl(url) {
+    return url + (url.indexOf("?") === -1 ? "?" : "&") + "vtdev=" + MATCHER_CACHE_BUSTER;
+  }
+
+  function decode(context, bytes) {
+    return new Promise(function (resolve, reject) {
+      var returned = context.decodeAudioData(bytes, resolve, reject);
+      if (returned && typeof returned.then === "function") returned.then(resolve, reject);
+    });
+  }
+
+  function closeQuietly(context) {
+    try {
+      var closing = context.close();
+      if (closing && typeof closing.catch === "function") closing.catch(function () {});
+    } catch (ignored) {
+      // A context that cannot close is left to the garbage collector.
+    }
+  }
+
+  // URL (exactly as passed) -> promise of its feature sequence. Failures stay
+  // too: a reference that did not load fails again without a new fetch.
+  var referenceCache = new Map();
+
+  function prepare(url) {
+    if (referenceCache.has(url)) return referenceCache.get(url);
+    var context;
+    try {
+      var ContextClass = audioContextClass();
+      if (!ContextClass) throw new TypeError("Web Audio API is not supported in this environment.");
+      context = new ContextClass();
+    } catch (error) {
+      return Promise.reject(error);
+    }
+    var loading = (async function () {
+      try {
+        var response = await global.fetch(freshUrl(url), { cache: "no-store" });
+        if (!response.ok) throw new Error("HTTP " + response.status + " loading " + url);
+        var buffer = await decode(context, await response.arrayBuffer());
+        return features(buffer.getChannelData(0), buffer.sampleRate);
+      } finally {
+        closeQuietly(context);
+      }
+    })();
+    referenceCache.set(url, loading);
+    return loading;
+  }
+
+  async function compare(samples, rate, referenceUrl) {
+    var answer = features(samples, rate);
+    var reference = await prepare(referenceUrl);
+    var score = dtw(answer, reference);
+    var result = verdict(score);
+    console.log("[WordMatcher]", referenceUrl, "distance=", isFinite(score) ? score.toFixed(3) : "Infinity", result);
+    return {
+      score: score,
+      plausible: result === "plausible",
+      uncertain: result === "uncertain"
+    };
+  }
+
+  global.VelWordMatcher = {
+    prepare: prepare,
+    compare: compare,
+    // The pure pieces, for tests and measurements.
+    signal: Object.freeze({
+      MEL_EDGE_BINS: MEL_EDGE_BINS.slice(),
+      resample: resample,
+      trim: trim,
+      normalize: normalize,
+      powerSpectrum: powerSpectrum,
+      featureFrame: featureFrame,
+      features: features,
+      distance: distance,
+      dtw: dtw,
+      verdict: verdict
+    })
+  };
+})(typeof window !== "undefined" ? window : globalThis);
