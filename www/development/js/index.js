@@ -1,0 +1,403 @@
+/* Landing page: the microphone gate, then the three-scene introduction that
+   leads into Module 1. A refused or missing microphone and missing sounds never
+   stop the story: texts, pictures and pauses still follow one another. */
+(function () {
+  'use strict';
+
+  var FILES = {
+    iGoToSchoolAudio: 'audio/learner/entrance/i-go-to-school.mp3',
+    learnerLetsGoAudio: 'audio/learner/entrance/lets-go.mp3',
+    readyAudio: 'audio/teacher/entrance/are-you-ready.mp3',
+    takeYourTimeAudio: 'audio/teacher/entrance/take-your-time.mp3',
+    welcomeAudio: 'audio/teacher/entrance/sawasdee-welcome.mp3',
+    learnerNoAudio: 'audio/learner/entrance/no-not-yet.mp3',
+    learnerYesAudio: 'audio/learner/entrance/yes-ready.mp3',
+    scene1: 'images/index/scene-01-outside.webp',
+    scene2: 'images/index/scene-02-doorway.webp',
+    scene3: 'images/index/scene-03-vel-tanor-wai.webp'
+  };
+
+  // "i go to school" is left out: it loads when it is first played.
+  var PREPARED_AUDIO = [
+    FILES.learnerLetsGoAudio,
+    FILES.readyAudio,
+    FILES.takeYourTimeAudio,
+    FILES.welcomeAudio,
+    FILES.learnerNoAudio,
+    FILES.learnerYesAudio
+  ];
+
+  var TIMING = {
+    crossFade: 1000,
+    takeYourTimeHold: 1200,
+    answerPause: 900,
+    welcomeHold: 400,
+    finalFade: 1000
+  };
+
+  // Added to a recording's length so its last syllable is never cut by the next step.
+  var PLAYBACK_TAIL_MS = 120;
+
+  var PERMISSION_KEY = 'veltanor.microphonePermission';
+  var DEMO_MARKER_KEY = 'veltanor.course.demoEntranceInitialized';
+
+  var GATE_TEXTS = {
+    en: {
+      message: 'vel tanor responds to spoken answers. make sure to allow microphone access before you continue.',
+      button: 'Allow microphone and continue'
+    },
+    th: {
+      message: '\u0e40\u0e27\u0e25\u0e17\u0e32\u0e19\u0e2d\u0e23\u0e4c\u0e08\u0e30\u0e15\u0e2d\u0e1a\u0e2a\u0e19\u0e2d\u0e07\u0e15\u0e48\u0e2d\u0e04\u0e33\u0e15\u0e2d\u0e1a\u0e17\u0e35\u0e48\u0e1e\u0e39\u0e14\u0e2d\u0e2d\u0e01\u0e21\u0e32 \u0e42\u0e1b\u0e23\u0e14\u0e2d\u0e19\u0e38\u0e0d\u0e32\u0e15\u0e43\u0e2b\u0e49\u0e43\u0e0a\u0e49\u0e44\u0e21\u0e42\u0e04\u0e23\u0e42\u0e1f\u0e19\u0e01\u0e48\u0e2d\u0e19\u0e14\u0e33\u0e40\u0e19\u0e34\u0e19\u0e01\u0e32\u0e23\u0e15\u0e48\u0e2d',
+      button: '\u0e2d\u0e19\u0e38\u0e0d\u0e32\u0e15\u0e43\u0e2b\u0e49\u0e43\u0e0a\u0e49\u0e44\u0e21\u0e42\u0e04\u0e23\u0e42\u0e1f\u0e19\u0e41\u0e25\u0e30\u0e14\u0e33\u0e40\u0e19\u0e34\u0e19\u0e01\u0e32\u0e23\u0e15\u0e48\u0e2d'
+    }
+  };
+
+  // The flag always offers the other language.
+  var FLAGS = {
+    en: { image: 'images/flags/th.svg', alt: 'Thai flag', label: '\u0e40\u0e1b\u0e25\u0e35\u0e48\u0e22\u0e19\u0e40\u0e1b\u0e47\u0e19\u0e20\u0e32\u0e29\u0e32\u0e44\u0e17\u0e22', other: 'th' },
+    th: { image: 'images/flags/en.svg', alt: 'British flag', label: 'Switch to English', other: 'en' }
+  };
+
+  var HEADINGS = {
+    start: 'i go to school',
+    letsGo: "let's go!",
+    question: 'are you ready?',
+    no: 'no, not yet.',
+    takeYourTime: 'take your time',
+    yes: 'yes, ready!',
+    welcome: 'sawasdee kh\u00e2! welcome!'
+  };
+
+  var state = {
+    started: false,
+    busy: false,
+    activeLayer: null,
+    hiddenLayer: null,
+    preparation: null
+  };
+
+  var elements = {};
+
+  function ignore() {}
+
+  function wait(ms) {
+    return new Promise(function (resolve) { window.setTimeout(resolve, ms); });
+  }
+
+  function currentLanguage() {
+    var language = window.VelInterfaceLanguage;
+    try {
+      if (language && typeof language.get === 'function' && language.get() === 'th') return 'th';
+    } catch (error) {
+      // unusable language object: English
+    }
+    return 'en';
+  }
+
+  function languageOf(event) {
+    return event && event.detail && event.detail.language === 'th' ? 'th' : 'en';
+  }
+
+  // ---- gate texts and flag ----
+
+  function labelGate(language) {
+    var texts = GATE_TEXTS[language];
+    if (elements.gateMessage) elements.gateMessage.textContent = texts.message;
+    if (elements.gateButton) elements.gateButton.setAttribute('aria-label', texts.button);
+  }
+
+  function labelFlag(language) {
+    var flag = FLAGS[language];
+    if (elements.flagImage) {
+      elements.flagImage.src = flag.image;
+      elements.flagImage.alt = flag.alt;
+    }
+    if (elements.flag) elements.flag.setAttribute('aria-label', flag.label);
+  }
+
+  function switchLanguage() {
+    var other = FLAGS[currentLanguage()].other;
+    var language = window.VelInterfaceLanguage;
+    if (language && typeof language.set === 'function') {
+      try {
+        language.set(other);
+      } catch (error) {
+        // the reload still happens
+      }
+    }
+    window.location.reload();
+  }
+
+  // ---- sound ----
+
+  function unlockAudio() {
+    try {
+      return Promise.resolve(window.AudioManager.unlock());
+    } catch (error) {
+      return Promise.reject(error);
+    }
+  }
+
+  // The page's own play-and-wait: start and decode together, then wait for
+  // the recording's length from its start. A failure never holds the story.
+  function playAndHold(path) {
+    return (async function () {
+      unlockAudio().catch(ignore);
+      var started = Promise.all([window.AudioManager.prepare(path), window.AudioManager.play(path)]);
+      var outcome = await started;
+      var buffer = outcome[0];
+      var seconds = buffer && Number(buffer.duration);
+      if (Number.isFinite(seconds) && seconds > 0) {
+        await wait(Math.ceil(seconds * 1000) + PLAYBACK_TAIL_MS);
+      }
+    })().catch(function (error) {
+      console.error('Answer sound could not be played:', path, error);
+    });
+  }
+
+  function waitForPreparation() {
+    return state.preparation || Promise.resolve();
+  }
+
+  // ---- scenes ----
+
+  function showOnly(buttons) {
+    [elements.startButton, elements.noButton, elements.yesButton].forEach(function (button) {
+      button.hidden = buttons.indexOf(button) < 0;
+    });
+  }
+
+  function setHeading(text) {
+    elements.message.textContent = text;
+  }
+
+  function setPicture(layer, path) {
+    layer.style.backgroundImage = 'url("' + path + '")';
+  }
+
+  async function crossFadeTo(path) {
+    var incoming = state.hiddenLayer;
+    var outgoing = state.activeLayer;
+    setPicture(incoming, path);
+    incoming.style.transition = 'none';
+    outgoing.style.transition = 'none';
+    incoming.style.opacity = '0';
+    incoming.style.zIndex = '2';
+    outgoing.style.zIndex = '1';
+    void incoming.offsetWidth; // apply the start state before the transition
+    var fade = 'opacity ' + TIMING.crossFade + 'ms ease-in-out';
+    incoming.style.transition = fade;
+    outgoing.style.transition = fade;
+    incoming.style.opacity = '1';
+    outgoing.style.opacity = '0';
+    await wait(TIMING.crossFade);
+    state.activeLayer = incoming;
+    state.hiddenLayer = outgoing;
+    outgoing.style.transition = 'none';
+    outgoing.style.opacity = '0';
+    outgoing.style.zIndex = '1';
+    incoming.style.zIndex = '2';
+  }
+
+  async function finalFade() {
+    var layer = state.activeLayer;
+    layer.style.transition = 'opacity ' + TIMING.finalFade + 'ms ease-in-out';
+    layer.style.opacity = '0';
+    await wait(TIMING.finalFade);
+  }
+
+  function preloadPicture(path) {
+    var picture = new Image();
+    picture.onerror = function () {
+      console.error('Could not preload image:', path);
+    };
+    picture.src = path;
+  }
+
+  // ---- story ----
+
+  // Busy is cleared once the question has started (or failed), so an answer
+  // tapped while the teacher still asks cuts the question off.
+  async function askQuestion() {
+    setHeading(HEADINGS.question);
+    showOnly([elements.noButton, elements.yesButton]);
+    await waitForPreparation();
+    try {
+      await window.AudioManager.play(FILES.readyAudio);
+    } catch (error) {
+      console.error('Welcome sound could not be played:', FILES.readyAudio, error);
+    }
+    state.busy = false;
+  }
+
+  async function onStart() {
+    if (state.started || state.busy) return;
+    state.started = true;
+    state.busy = true;
+    showOnly([]);
+    unlockAudio().catch(ignore);
+    setHeading(HEADINGS.letsGo);
+    await playAndHold(FILES.learnerLetsGoAudio);
+    await waitForPreparation();
+    await crossFadeTo(FILES.scene2);
+    await askQuestion();
+  }
+
+  async function onNotYet() {
+    if (state.busy) return;
+    state.busy = true;
+    showOnly([]);
+    setHeading(HEADINGS.no);
+    await playAndHold(FILES.learnerNoAudio);
+    await wait(TIMING.answerPause);
+    setHeading(HEADINGS.takeYourTime);
+    await playAndHold(FILES.takeYourTimeAudio);
+    await wait(TIMING.takeYourTimeHold);
+    await askQuestion();
+  }
+
+  async function onReady() {
+    if (state.busy) return;
+    state.busy = true; // stays set: the page is left at the end
+    showOnly([]);
+    setHeading(HEADINGS.yes);
+    await playAndHold(FILES.learnerYesAudio);
+    await wait(TIMING.answerPause);
+    await crossFadeTo(FILES.scene3);
+    setHeading(HEADINGS.welcome);
+    await playAndHold(FILES.welcomeAudio);
+    await wait(TIMING.welcomeHold);
+    await finalFade();
+    window.location.href = 'module1.html';
+  }
+
+  // ---- microphone gate ----
+
+  async function askForMicrophone() {
+    var devices = navigator.mediaDevices;
+    if (!devices || typeof devices.getUserMedia !== 'function') return 'unavailable';
+    try {
+      var stream = await devices.getUserMedia({ audio: true, video: false });
+      stream.getTracks().forEach(function (track) { track.stop(); });
+      return 'granted';
+    } catch (error) {
+      console.warn('Microphone permission was not granted:', error);
+      return 'denied';
+    }
+  }
+
+  async function onGateTap() {
+    var button = elements.gateButton;
+    if (button.disabled) return;
+    button.disabled = true;
+    unlockAudio().catch(function (error) {
+      console.warn('Web Audio could not be unlocked yet:', error);
+    });
+    var decision = await askForMicrophone();
+    try {
+      window.sessionStorage.setItem(PERMISSION_KEY, decision);
+    } catch (error) {
+      // Module 1 then asks for the microphone itself
+    }
+    await waitForPreparation();
+    elements.introduction.hidden = false;
+    elements.gate.hidden = true;
+    await playAndHold(FILES.iGoToSchoolAudio);
+    elements.startButton.disabled = false;
+    elements.startButton.focus();
+  }
+
+  // ---- page start ----
+
+  function resetDemoOncePerSession() {
+    var course = window.VelCourse;
+    if (!course || typeof course.setDemoMode !== 'function') return;
+    try {
+      if (window.sessionStorage.getItem(DEMO_MARKER_KEY) === '1') return;
+      course.setDemoMode(false);
+      window.sessionStorage.setItem(DEMO_MARKER_KEY, '1');
+    } catch (error) {
+      // session storage refused: neither happens
+    }
+  }
+
+  function findElements() {
+    [
+      ['flag', 'languageFlag'],
+      ['flagImage', 'languageFlagImage'],
+      ['gate', 'microphoneGate'],
+      ['gateMessage', 'microphoneGateMessage'],
+      ['gateButton', 'microphoneGateButton'],
+      ['introduction', 'introduction'],
+      ['sceneA', 'sceneA'],
+      ['sceneB', 'sceneB'],
+      ['message', 'message'],
+      ['startButton', 'startButton'],
+      ['noButton', 'noButton'],
+      ['yesButton', 'yesButton']
+    ].forEach(function (pair) {
+      elements[pair[0]] = document.getElementById(pair[1]);
+    });
+  }
+
+  function storyElementsPresent() {
+    return ['sceneA', 'sceneB', 'message', 'startButton', 'noButton', 'yesButton'].every(function (name) {
+      return !!elements[name];
+    });
+  }
+
+  function start() {
+    findElements();
+    resetDemoOncePerSession();
+    if (window.VelCourse && typeof window.VelCourse.addMenu === 'function') window.VelCourse.addMenu(null);
+
+    var language = currentLanguage();
+    labelGate(language);
+    labelFlag(language);
+    window.addEventListener('veltanor-language-change', function (event) {
+      labelGate(languageOf(event));
+      labelFlag(languageOf(event));
+    });
+    if (elements.flag) elements.flag.addEventListener('click', switchLanguage);
+
+    if (!storyElementsPresent()) {
+      console.error('Introduction cannot start: page elements are missing.');
+      return;
+    }
+    if (!window.AudioManager) {
+      console.error('AudioManager is missing. Make sure js/audio.js is loaded.');
+      return;
+    }
+
+    state.activeLayer = elements.sceneA;
+    state.hiddenLayer = elements.sceneB;
+    setPicture(elements.sceneA, FILES.scene1);
+    elements.sceneA.style.opacity = '1';
+    elements.sceneA.style.zIndex = '2';
+    elements.sceneB.style.opacity = '0';
+    elements.sceneB.style.zIndex = '1';
+    setHeading(HEADINGS.start);
+    showOnly([elements.startButton]);
+    elements.startButton.disabled = true;
+
+    // The story waits for this promise and ignores its value.
+    try {
+      state.preparation = Promise.resolve(window.AudioManager.initialize(PREPARED_AUDIO)).then(ignore, ignore);
+    } catch (error) {
+      state.preparation = Promise.resolve();
+    }
+    preloadPicture(FILES.scene2);
+    preloadPicture(FILES.scene3);
+
+    if (elements.gateButton) elements.gateButton.addEventListener('click', onGateTap);
+    elements.startButton.addEventListener('click', onStart);
+    elements.noButton.addEventListener('click', onNotYet);
+    elements.yesButton.addEventListener('click', onReady);
+  }
+
+  if (document.readyState === 'loading') {
+    document.addEventListener('DOMContentLoaded', start);
+  } else {
+    start();
+  }
+})();
