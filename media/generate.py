@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+"""Generates the course's recordings, pictures and fonts into www/.
+
+Every output is cached under the hash of its inputs (texts, voice recipe, tool versions, source
+files), so only changed items are rebuilt; outputs are copied into the site only when they differ,
+and files in the generated folders that the plan no longer names are removed.
+"""
+import argparse
+import fcntl
+import hashlib
+import os
+import sys
+import time
+
+# No __pycache__ in the source tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from mediagen import cache as cachemod  # noqa: E402
+from mediagen import catalogue  # noqa: E402
+from mediagen.tools import ToolError  # noqa: E402
+
+# The folders this generator owns inside the site (all gitignored).
+GENERATED_FOLDERS = ["development/audio", "development/images", "development/icons",
+                     "development/fonts", "fonts"]
+
+
+def publish(items, cache, site):
+    changed = 0
+    for item in items:
+        with open(cache.path(item.key, item.ext), "rb") as handle:
+            data = handle.read()
+        dest = os.path.join(site, item.out)
+        if os.path.exists(dest):
+            with open(dest, "rb") as handle:
+                if handle.read() == data:
+                    continue
+        cachemod.write_atomically(dest, data)
+        changed += 1
+    return changed
+
+
+def remove_stale(items, site):
+    wanted = {os.path.normpath(os.path.join(site, item.out)) for item in items}
+    removed = 0
+    for folder in GENERATED_FOLDERS:
+        root = os.path.join(site, folder)
+        for dirpath, dirnames, filenames in os.walk(root, topdown=False):
+            for name in filenames:
+                path = os.path.normpath(os.path.join(dirpath, name))
+                if path not in wanted:
+                    os.unlink(path)
+                    removed += 1
+            if dirpath != root and not os.listdir(dirpath):
+                os.rmdir(dirpath)
+    return removed
+
+
+def write_stamp(items, stamp):
+    """The stamp changes exactly when an output changes, so dependants rebuild only then."""
+    listing = "".join(f"{item.key}  {item.out}\n" for item in sorted(items, key=lambda it: it.out))
+    if os.path.exists(stamp):
+        with open(stamp, encoding="utf-8") as handle:
+            if handle.read() == listing:
+                return
+    cachemod.write_atomically(stamp, listing.encode("utf-8"))
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    project = os.path.dirname(here)
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--site", default=os.path.join(project, "www"))
+    parser.add_argument("--cache", default=os.path.join(project, ".cache", "media"))
+    parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
+    parser.add_argument("--stamp", help="file listing every output with its input hash")
+    parser.add_argument("--quiet", action="store_true")
+    args = parser.parse_args()
+
+    started = time.monotonic()
+    cache = cachemod.Cache(args.cache)
+    # One generator at a time per cache: the gcc and the clang build may run together.
+    with open(os.path.join(args.cache, ".lock"), "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        tools = cachemod.tool_versions()
+        groups = catalogue.plan(project, here, tools)
+        everything = [item for items in groups.values() for item in items]
+        outs = [item.out for item in everything]
+        if len(set(outs)) != len(outs):
+            raise SystemExit("media: the manifests name a path twice")
+        built = 0
+        for producer, items in groups.items():
+            missing = [item for item in items if not cache.has(item.key, item.ext)]
+            if missing:
+                if not args.quiet:
+                    print(f"media: generating {len(missing)} {producer.__name__.split('.')[-1]} files",
+                          flush=True)
+                producer.produce(missing, cache, args.jobs)
+                built += len(missing)
+        changed = publish(everything, cache, args.site)
+        removed = remove_stale(everything, args.site)
+        if args.stamp:
+            write_stamp(everything, args.stamp)
+    if not args.quiet:
+        print(f"media: {len(everything)} files, {built} generated, {changed} updated, {removed} removed "
+              f"in {time.monotonic() - started:.1f} s", flush=True)
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except ToolError as error:
+        sys.exit(f"media: {error}")

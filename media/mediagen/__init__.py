@@ -1,0 +1,1 @@
+"""Generator of the course's recordings, pictures and fonts (see ../generate.py)."""

@@ -1,0 +1,49 @@
+"""Post-processing shared by every recording: trim, pad, fit a length, encode as MP3."""
+import os
+import wave
+
+from .tools import ToolError, run
+
+SAMPLE_RATE = 44100
+# VBR speech quality; lame's output is byte-identical across runs.
+LAME_ARGS = ["lame", "--quiet", "-m", "m", "-V", "3", "-q", "2", "--noreplaygain"]
+TRIM = ["silence", "1", "0.01", "0.2%", "reverse", "silence", "1", "0.01", "0.2%", "reverse"]
+PAD = ["pad", "0.05", "0.12"]
+
+
+def wav_seconds(path):
+    with wave.open(path, "rb") as handle:
+        return handle.getnframes() / handle.getframerate()
+
+
+def shape(raw, out, effects):
+    """Resamples to 44.1 kHz mono 16-bit, applies the voice's effects, trims silences, pads, normalises.
+
+    -R everywhere: sox otherwise dithers with a random seed and no two runs would match.
+    """
+    run(["sox", "-R", raw, "-r", str(SAMPLE_RATE), "-c", "1", "-b", "16", out,
+         *effects, "norm", "-3", *TRIM, *PAD, "norm", "-1"])
+    if wav_seconds(out) < 0.1:
+        # A lone soft consonant can fall entirely below the trim threshold: keep it untrimmed.
+        run(["sox", "-R", raw, "-r", str(SAMPLE_RATE), "-c", "1", "-b", "16", out, *effects, "norm", "-1"])
+
+
+def fit_length(src, out, target):
+    """Brings a clip to `target` seconds: a gentle tempo change, then silence at the end."""
+    seconds = wav_seconds(src)
+    factor = seconds / (target - 0.02)
+    effects = []
+    if factor > 1.0 or factor < 0.9:
+        factor = min(max(factor, 0.88), 1.15)
+        effects += ["tempo", "-s", f"{factor:.4f}"]
+    stretched = out + ".stretch.wav"
+    run(["sox", "-R", src, stretched, *effects])
+    seconds = wav_seconds(stretched)
+    if seconds > target * 1.02:
+        raise ToolError(f"{out}: {seconds:.2f} s of speech do not fit in {target} s; shorten the text")
+    run(["sox", "-R", stretched, out, "pad", "0", f"{max(target - seconds, 0):.4f}", "trim", "0", f"{target}"])
+    os.unlink(stretched)
+
+
+def encode_mp3(wav, mp3):
+    run([*LAME_ARGS, wav, mp3])
