@@ -30,14 +30,19 @@ class SpeechItem:
                                audio.LAME_ARGS, audio.TRIM, audio.PAD)
 
 
-def festival_script(items, scratch):
+def festival_script_lines(lexicon, utterances):
+    """A festival program that saves each (text, wav path) utterance; lexicon entries first."""
     lines = [f"({VOICES['teacher']['festival_voice']})"]
-    for entry in sorted({entry for item in items for entry in item.lexicon}):
-        lines.append(entry)
-    for item in items:
-        raw = os.path.join(scratch, item.key + ".raw.wav")
-        lines.append(f"(utt.save.wave (SynthText {scheme_string(item.spoken)}) {scheme_string(raw)} 'riff)")
-    return "\n".join(lines) + "\n"
+    lines += sorted(set(lexicon))
+    for text, wav in utterances:
+        lines.append(f"(utt.save.wave (SynthText {scheme_string(text)}) {scheme_string(wav)} 'riff)")
+    return lines
+
+
+def festival_script(items, scratch):
+    lexicon = [entry for item in items for entry in item.lexicon]
+    utterances = [(item.spoken, os.path.join(scratch, item.key + ".raw.wav")) for item in items]
+    return "\n".join(festival_script_lines(lexicon, utterances)) + "\n"
 
 
 def produce_batch(items, cache):
