@@ -1,0 +1,360 @@
+/*
+ * AudioManager: every sound of a page goes through this one engine. It plays
+ * one recording at a time over one shared Web Audio context, from a cache of
+ * decoded buffers that lives as long as the page. Each playback request draws
+ * a request number; a newer request or a stop supersedes all older ones, which
+ * is how a tap cuts off a running spoken dialogue.
+ */
+(function () {
+  'use strict';
+
+  // A new token at every page load keeps recordings out of the HTTP cache.
+  var DEV_CACHE_BUSTER = Date.now().toString(36);
+
+  var AudioContextClass = window.AudioContext || window.webkitAudioContext || null;
+
+  var hasHighResolutionClock = typeof performance !== 'undefined' && typeof performance.now === 'function';
+  function clockMs() {
+    return hasHighResolutionClock ? performance.now() : Date.now();
+  }
+  var diagnosticOrigin = clockMs();
+
+  var context = null;
+  var masterGain = null;
+  var currentSource = null;
+  var currentGain = null;
+  var requestNumber = 0;
+  var bufferCache = new Map();
+  var loadsInFlight = new Map();
+  var initializationPromise = null;
+  var initialized = false;
+
+  function linePrefix() {
+    return '[AudioManager/WebAudio +' + Math.round(clockMs() - diagnosticOrigin) + ' ms] ';
+  }
+
+  function log(message) {
+    console.log(linePrefix() + message);
+  }
+
+  function warn(message, error) {
+    console.warn(linePrefix() + message, error === undefined || error === null ? '' : error);
+  }
+
+  function ensureContext() {
+    if (!AudioContextClass) {
+      throw new Error('Web Audio API is not supported in this environment.');
+    }
+    if (!context || context.state === 'closed') {
+      context = new AudioContextClass({ latencyHint: 'interactive' });
+      masterGain = context.createGain();
+      masterGain.gain.value = 1;
+      masterGain.connect(context.destination);
+      log('AudioContext created; state=' + context.state + '.');
+    }
+    return context;
+  }
+
+  // The resume request is made before anything is awaited, so a call made
+  // from a tap reaches the platform while the tap's user activation lasts.
+  function resumeContext() {
+    var audioContext;
+    try {
+      audioContext = ensureContext();
+    } catch (error) {
+      return Promise.reject(error);
+    }
+    if (audioContext.state === 'running') {
+      return Promise.resolve(true);
+    }
+    var resumed;
+    try {
+      resumed = Promise.resolve(audioContext.resume());
+    } catch (error) {
+      return Promise.reject(error);
+    }
+    return resumed.then(function () {
+      log('AudioContext resumed; state=' + audioContext.state + '.');
+      return audioContext.state === 'running';
+    });
+  }
+
+  function freshAudioUrl(source) {
+    return source + (source.indexOf('?') === -1 ? '?' : '&') + 'vtdev=' + DEV_CACHE_BUSTER;
+  }
+
+  function fetchArrayBuffer(source) {
+    return fetch(freshAudioUrl(source), { cache: 'no-store' }).then(function (response) {
+      if (response.status < 200 || response.status > 299) {
+        throw new Error('HTTP ' + response.status + ' while loading ' + source);
+      }
+      return response.arrayBuffer();
+    });
+  }
+
+  // Serves both the callback and the promise style of decodeAudioData; the
+  // copy protects the fetched bytes from platforms that detach what they decode.
+  function decodeArrayBuffer(bytes) {
+    return new Promise(function (resolve, reject) {
+      var settled = false;
+      function succeed(buffer) {
+        if (settled) return;
+        settled = true;
+        resolve(buffer);
+      }
+      function fail(error) {
+        if (settled) return;
+        settled = true;
+        reject(error || new Error('Audio decoding failed.'));
+      }
+      try {
+        var audioContext = ensureContext();
+        var result = audioContext.decodeAudioData(bytes.slice(0), succeed, fail);
+        if (result && typeof result.then === 'function') {
+          result.then(succeed, fail);
+        }
+      } catch (error) {
+        fail(error);
+      }
+    });
+  }
+
+  function prepare(source) {
+    if (!source) {
+      return Promise.reject(new Error('AudioManager.prepare requires an audio source.'));
+    }
+    if (bufferCache.has(source)) {
+      return Promise.resolve(bufferCache.get(source));
+    }
+    if (loadsInFlight.has(source)) {
+      return loadsInFlight.get(source);
+    }
+    log('Loading and decoding ' + source + '.');
+    var load = fetchArrayBuffer(source).then(decodeArrayBuffer).then(function (buffer) {
+      // After a release the maps are new ones: the buffer lands in the new cache.
+      bufferCache.set(source, buffer);
+      if (loadsInFlight.get(source) === load) loadsInFlight.delete(source);
+      log('Decoded ' + source + ' (' + buffer.duration.toFixed(2) + ' s).');
+      return buffer;
+    }, function (error) {
+      if (loadsInFlight.get(source) === load) loadsInFlight.delete(source);
+      warn('Could not prepare ' + source + '.', error);
+      throw error;
+    });
+    loadsInFlight.set(source, load);
+    return load;
+  }
+
+  function uniqueSources(sources) {
+    var seen = new Set();
+    var result = [];
+    if (!sources) return result;
+    for (var i = 0; i < sources.length; i += 1) {
+      var source = sources[i];
+      if (source && !seen.has(source)) {
+        seen.add(source);
+        result.push(source);
+      }
+    }
+    return result;
+  }
+
+  function initialize(sources) {
+    var resumeAttempt = resumeContext().catch(function (error) {
+      warn('AudioContext could not resume during initialization.', error);
+    });
+    var preparations = uniqueSources(sources).map(function (source) {
+      // A broken recording only warns (inside prepare) and stays uncached.
+      return prepare(source).catch(function () {});
+    });
+    var thisCall = Promise.all([resumeAttempt].concat(preparations));
+    if (!initializationPromise) {
+      log('Initialization started (Web Audio' + (isPackagedRuntime() ? ', packaged runtime' : ', browser') + ').');
+      var first = thisCall.then(function () {
+        // A release meanwhile has forgotten this initialisation.
+        if (initializationPromise === first) {
+          initialized = true;
+          log('READY; cached buffers=' + bufferCache.size + '.');
+        }
+        return true;
+      });
+      initializationPromise = first;
+      return first;
+    }
+    return Promise.all([initializationPromise, thisCall]).then(function () {
+      return true;
+    });
+  }
+
+  function ready() {
+    return initializationPromise || Promise.resolve(initialized);
+  }
+
+  function disconnectQuietly(node) {
+    if (!node) return;
+    try {
+      node.disconnect();
+    } catch (ignored) {
+      // Already disconnected.
+    }
+  }
+
+  function stopCurrentSourceOnly() {
+    if (!currentSource) return;
+    var source = currentSource;
+    var gain = currentGain;
+    // Detached first: a stopped recording's waiting promise never settles.
+    source.onended = null;
+    try {
+      source.stop(0);
+    } catch (ignored) {
+      // Already stopped.
+    }
+    disconnectQuietly(source);
+    disconnectQuietly(gain);
+    currentSource = null;
+    currentGain = null;
+  }
+
+  function clampVolume(volume) {
+    var level = Number(volume);
+    if (!isFinite(level)) level = 1;
+    return Math.min(1, Math.max(0, level));
+  }
+
+  var PLAYBACK_KINDS = {
+    play: { name: 'play', waits: false, requiresRunning: true, warns: true, started: 'Playback started: ' },
+    wait: { name: 'playAndWait', waits: true, requiresRunning: true, warns: true, started: 'Playback started (wait): ' },
+    volume: { name: 'playAndWaitAtVolume', waits: true, requiresRunning: false, warns: false, started: null },
+  };
+
+  function startBufferPlayback(kind, source, buffer, level) {
+    return new Promise(function (resolve) {
+      stopCurrentSourceOnly();
+      var node = context.createBufferSource();
+      node.buffer = buffer;
+      var gain = null;
+      if (level === null) {
+        node.connect(masterGain);
+      } else {
+        gain = context.createGain();
+        gain.gain.value = level;
+        node.connect(gain);
+        gain.connect(masterGain);
+      }
+      currentSource = node;
+      currentGain = gain;
+      node.onended = function () {
+        if (currentSource === node) {
+          currentSource = null;
+          currentGain = null;
+        }
+        disconnectQuietly(node);
+        disconnectQuietly(gain);
+        resolve(true);
+      };
+      node.start(0);
+      log(kind.started === null
+        ? 'Playback started (volume ' + String(level) + '): ' + source + '.'
+        : kind.started + source + '.');
+      if (!kind.waits) resolve(true);
+    });
+  }
+
+  function requestPlayback(kind, source, volume) {
+    if (!source) {
+      return Promise.reject(new Error('AudioManager.' + kind.name + ' requires an audio source.'));
+    }
+    var level = kind === PLAYBACK_KINDS.volume ? clampVolume(volume) : null;
+    requestNumber += 1;
+    var thisRequest = requestNumber;
+    var playback = Promise.all([resumeContext(), prepare(source)]).then(function (results) {
+      if (requestNumber !== thisRequest) return false;
+      if (kind.requiresRunning && context.state !== 'running') {
+        throw new Error('AudioContext is ' + context.state + '; a user click or tap may be required.');
+      }
+      return startBufferPlayback(kind, source, results[1], level);
+    });
+    if (!kind.warns) return playback;
+    return playback.catch(function (error) {
+      warn('Playback failed for ' + source + '.', error);
+      throw error;
+    });
+  }
+
+  function stop() {
+    requestNumber += 1;
+    stopCurrentSourceOnly();
+  }
+
+  function release() {
+    stop();
+    bufferCache = new Map();
+    loadsInFlight = new Map();
+    initializationPromise = null;
+    initialized = false;
+    if (context && context.state !== 'closed') {
+      var closing = context;
+      try {
+        Promise.resolve(closing.close()).catch(function (error) {
+          warn('AudioContext could not close cleanly.', error);
+        });
+      } catch (error) {
+        warn('AudioContext could not close cleanly.', error);
+      }
+    }
+    context = null;
+    masterGain = null;
+    log('Released.');
+  }
+
+  function releaseSource(source) {
+    if (!source) return;
+    bufferCache.delete(source);
+    loadsInFlight.delete(source);
+    log('Released buffer: ' + source + '.');
+  }
+
+  function releaseSources(sources) {
+    if (!sources) return;
+    for (var i = 0; i < sources.length; i += 1) {
+      releaseSource(sources[i]);
+    }
+  }
+
+  // The desktop host's bridge script defines one of these markers.
+  function isPackagedRuntime() {
+    return Boolean(window.__VELTANOR_HOST__ || window.__VELTANOR_INTERNALS__ || window.__VELTANOR_IPC__);
+  }
+
+  window.AudioManager = {
+    initialize: initialize,
+    ready: ready,
+    prepare: prepare,
+    play: function (source) {
+      return requestPlayback(PLAYBACK_KINDS.play, source);
+    },
+    playAndWait: function (source) {
+      return requestPlayback(PLAYBACK_KINDS.wait, source);
+    },
+    playAndWaitAtVolume: function (source, volume) {
+      return requestPlayback(PLAYBACK_KINDS.volume, source, volume);
+    },
+    stop: stop,
+    release: release,
+    releaseSource: releaseSource,
+    releaseSources: releaseSources,
+    unlock: resumeContext,
+    isReady: function () {
+      return initialized;
+    },
+    isPackagedRuntime: isPackagedRuntime,
+    backend: 'web-audio',
+    cachedCount: function () {
+      return bufferCache.size;
+    },
+    contextState: function () {
+      return context ? context.state : 'not-created';
+    },
+  };
+})();

@@ -1,0 +1,233 @@
+/*
+ * The classroom sheet: a 9:16 element (#app-canvas inside #app-canvas-frame)
+ * on which every module page draws, sized in canvas units. The style sheet
+ * fits it by itself; this script sizes it to the window's width on desktops
+ * without touch, and lets a two-finger pinch size it on touch screens held in
+ * landscape. It reads and writes no browser storage.
+ */
+(function () {
+  'use strict';
+
+  var VEL_PINCH_MAX = 4.0;
+  var TOUCH_LANDSCAPE_BASE_FACTOR = 0.75;
+  var FULL_HEIGHT_FIT_FACTOR = 9 / 16;
+  var CLICK_SWALLOW_MS = 350;
+  var RESIZE_DEBOUNCE_MS = 80;
+  var ROTATION_RESET_DELAY_MS = 150;
+  var SET_SCALE_AFTER_LOAD_MS = 300;
+  var SET_SCALE_AFTER_RESIZE_MS = 100;
+  var MODULE1_SCALE_PROFILE = 'module1-css-900x1600';
+
+  var PLATFORM = (function () {
+    var userAgent = navigator.userAgent || '';
+    var hasTouch = 'ontouchstart' in window;
+    var mobile = /Android|iPhone|iPad|iPod/i.test(userAgent);
+    var ubuntuTouch = /Ubuntu/i.test(userAgent) && hasTouch;
+    return Object.freeze({ isDesktop: !mobile && !ubuntuTouch, hasTouch: hasTouch });
+  })();
+
+  var pinchScale = 1.0;
+  var pinchStartScale = 1.0;
+  var pinchStartDistance = 0;
+  var pinchActive = false;
+  var lastPinchEndedAt = 0;
+  var resizeTimer = null;
+
+  function sheetElement() {
+    return document.getElementById('app-canvas');
+  }
+
+  function frameElement() {
+    return document.getElementById('app-canvas-frame');
+  }
+
+  function setSheetWidth(sheet, widthPx) {
+    var text = widthPx.toFixed(2) + 'px';
+    sheet.style.setProperty('--canvas-width', text);
+    var frame = frameElement();
+    if (frame) frame.style.width = text;
+  }
+
+  // Hands the width back to the style-sheet rule.
+  function clearSheetWidth(sheet) {
+    sheet.style.removeProperty('--canvas-width');
+    var frame = frameElement();
+    if (frame) frame.style.removeProperty('width');
+  }
+
+  function isVelDesktopCanvasResizeMode() {
+    return PLATFORM.isDesktop && !PLATFORM.hasTouch;
+  }
+
+  function isVelLandscapePinchMode() {
+    return PLATFORM.hasTouch && window.innerWidth > window.innerHeight;
+  }
+
+  function viewportSize() {
+    var visual = window.visualViewport;
+    if (visual) return { width: visual.width, height: visual.height };
+    return { width: window.innerWidth, height: window.innerHeight };
+  }
+
+  function applyVelDesktopCanvasSize() {
+    var sheet = sheetElement();
+    if (!sheet) return;
+    var width = document.documentElement.clientWidth || window.innerWidth;
+    setSheetWidth(sheet, Math.max(1, width));
+    sheet.setAttribute('data-desktop-window-scale', 'width-driven');
+  }
+
+  function getVelLandscapeBaseWidth() {
+    var viewport = viewportSize();
+    return Math.min(viewport.width, TOUCH_LANDSCAPE_BASE_FACTOR * viewport.height);
+  }
+
+  function getVelLandscapePinchMin() {
+    var base = getVelLandscapeBaseWidth();
+    if (base === 0) return 1.0;
+    var viewport = viewportSize();
+    var fullHeightFit = Math.min(viewport.width, FULL_HEIGHT_FIT_FACTOR * viewport.height);
+    return Math.min(1.0, fullHeightFit / base);
+  }
+
+  function applyVelPinchScale(sheet, scale, midpoint) {
+    var base = getVelLandscapeBaseWidth();
+    var clamped = Math.min(VEL_PINCH_MAX, Math.max(getVelLandscapePinchMin(), scale));
+    var fractionX = 0.5;
+    var fractionY = 0.5;
+    if (midpoint) {
+      var before = sheet.getBoundingClientRect();
+      if (before.width > 0) fractionX = (midpoint.x - before.left) / before.width;
+      if (before.height > 0) fractionY = (midpoint.y - before.top) / before.height;
+    }
+    pinchScale = clamped;
+    setSheetWidth(sheet, base * clamped);
+    sheet.setAttribute('data-pinch-scale', clamped.toFixed(3));
+    if (midpoint) {
+      // Keep the point of the sheet under the fingers under them.
+      var after = sheet.getBoundingClientRect();
+      var documentX = after.left + window.scrollX + fractionX * after.width;
+      var documentY = after.top + window.scrollY + fractionY * after.height;
+      window.scrollTo(documentX - midpoint.x, documentY - midpoint.y);
+    }
+  }
+
+  function resetVelPinchSizing() {
+    pinchScale = 1.0;
+    pinchStartScale = 1.0;
+    pinchActive = false;
+    var sheet = sheetElement();
+    if (!sheet) return;
+    clearSheetWidth(sheet);
+    sheet.setAttribute('data-pinch-scale', pinchScale.toFixed(3));
+  }
+
+  function touchDistance(touches) {
+    var dx = touches[0].clientX - touches[1].clientX;
+    var dy = touches[0].clientY - touches[1].clientY;
+    return Math.sqrt(dx * dx + dy * dy);
+  }
+
+  function bindVelLandscapePinch(sheet) {
+    if (sheet.getAttribute('data-pinch-bound') === '1') return;
+    sheet.setAttribute('data-pinch-bound', '1');
+    sheet.setAttribute('data-pinch-scale', pinchScale.toFixed(3));
+
+    // One finger is left to the browser, so scrolling stays native.
+    sheet.addEventListener('touchstart', function (event) {
+      if (event.touches.length !== 2 || !isVelLandscapePinchMode()) return;
+      pinchActive = true;
+      pinchStartDistance = touchDistance(event.touches);
+      pinchStartScale = pinchScale;
+      event.preventDefault();
+    }, { passive: false });
+
+    sheet.addEventListener('touchmove', function (event) {
+      if (!pinchActive || !isVelLandscapePinchMode() || event.touches.length !== 2) return;
+      var distance = touchDistance(event.touches);
+      if (pinchStartDistance === 0 || distance === 0) return;
+      var midpoint = {
+        x: (event.touches[0].clientX + event.touches[1].clientX) / 2,
+        y: (event.touches[0].clientY + event.touches[1].clientY) / 2,
+      };
+      applyVelPinchScale(sheet, pinchStartScale * distance / pinchStartDistance, midpoint);
+      event.preventDefault();
+    }, { passive: false });
+
+    sheet.addEventListener('touchend', function (event) {
+      if (pinchActive && event.touches.length < 2) {
+        pinchActive = false;
+        lastPinchEndedAt = Date.now();
+      }
+    }, { passive: true });
+
+    sheet.addEventListener('touchcancel', function () {
+      if (pinchActive) {
+        pinchActive = false;
+        lastPinchEndedAt = Date.now();
+      }
+    }, { passive: true });
+
+    // A pinch that ends over a card or button must not become a tap.
+    sheet.addEventListener('click', function (event) {
+      if (Date.now() - lastPinchEndedAt <= CLICK_SWALLOW_MS) {
+        event.preventDefault();
+        event.stopImmediatePropagation();
+      }
+    }, true);
+  }
+
+  function handleDebouncedResize() {
+    var sheet = sheetElement();
+    if (!sheet) return;
+    if (isVelDesktopCanvasResizeMode()) {
+      applyVelDesktopCanvasSize();
+    } else if (!isVelLandscapePinchMode()) {
+      clearSheetWidth(sheet);
+    } else {
+      // The user's multiplier stays relative to the new window size.
+      applyVelPinchScale(sheet, pinchScale);
+    }
+  }
+
+  function setScale() {
+    var sheet = sheetElement();
+    if (sheet && document.getElementById('board')) {
+      sheet.setAttribute('data-scale-profile', MODULE1_SCALE_PROFILE);
+    }
+  }
+
+  function scheduleSetScale(delayMs) {
+    window.setTimeout(setScale, delayMs);
+  }
+
+  window.PLATFORM = PLATFORM;
+  window.setScale = setScale;
+
+  window.addEventListener('DOMContentLoaded', function () {
+    var sheet = sheetElement();
+    if (!sheet) return;
+    bindVelLandscapePinch(sheet);
+    if (isVelDesktopCanvasResizeMode()) applyVelDesktopCanvasSize();
+  });
+
+  window.addEventListener('load', function () {
+    scheduleSetScale(SET_SCALE_AFTER_LOAD_MS);
+  });
+
+  window.addEventListener('resize', function () {
+    window.clearTimeout(resizeTimer);
+    resizeTimer = window.setTimeout(handleDebouncedResize, RESIZE_DEBOUNCE_MS);
+    scheduleSetScale(SET_SCALE_AFTER_RESIZE_MS);
+  });
+
+  if (window.visualViewport) {
+    window.visualViewport.addEventListener('resize', function () {
+      scheduleSetScale(SET_SCALE_AFTER_RESIZE_MS);
+    });
+  }
+
+  window.addEventListener('orientationchange', function () {
+    window.setTimeout(resetVelPinchSizing, ROTATION_RESET_DELAY_MS);
+  });
+})();

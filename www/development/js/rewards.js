@@ -1,0 +1,128 @@
+/*
+ * The two rewards of the module pages: a shake of part of the page with the
+ * score bell, and a rainbow wash over the whole window with the mastery bell.
+ * Lesson code only calls rewardShake / rewardRainbow and awaits them; the look
+ * lives in rewards.css. Each reward resolves once both its duration and its
+ * bell are over.
+ */
+(function () {
+  'use strict';
+
+  var DEFAULT_DURATION_MS = 3000;
+  var SCORE_BELL = 'audio/sounds/score-bell.mp3';
+  var MASTERY_BELL = 'audio/sounds/mastery-bell.mp3';
+  var SHAKE_CLASS = 'vel-reward-shake';
+  var RAINBOW_CLASS = 'vel-reward-rainbow';
+  var DURATION_PROPERTY = '--vel-reward-duration';
+
+  function rewardDuration(options) {
+    var duration = Number(options.duration);
+    return duration ? duration : DEFAULT_DURATION_MS;
+  }
+
+  // Absent means the reward's own bell; null or an empty text means silence.
+  function rewardSound(options, defaultBell) {
+    return options.sound === undefined ? defaultBell : options.sound;
+  }
+
+  function wait(ms) {
+    return new Promise(function (resolve) {
+      window.setTimeout(resolve, ms);
+    });
+  }
+
+  // The desktop web view cannot play a media element straight from the
+  // program's URL scheme, but it plays a blob URL of the fetched bytes.
+  function playWithMediaElement(path) {
+    return fetch(path, { cache: 'no-store' }).then(function (response) {
+      if (!response.ok) throw new Error('HTTP ' + response.status + ' while loading ' + path);
+      return response.blob();
+    }).then(function (blob) {
+      return new Promise(function (resolve) {
+        var url = URL.createObjectURL(blob);
+        var element = new Audio();
+        function finish() {
+          element.onended = null;
+          element.onerror = null;
+          URL.revokeObjectURL(url);
+          resolve();
+        }
+        element.onended = finish;
+        element.onerror = finish;
+        element.src = url;
+        var started = element.play();
+        if (started && typeof started.catch === 'function') started.catch(finish);
+      });
+    }).catch(function () {
+      // The reward still runs its full duration without a bell.
+    });
+  }
+
+  function playBell(path) {
+    if (!path) return Promise.resolve();
+    var engine = window.AudioManager;
+    if (!engine || typeof engine.playAndWait !== 'function') {
+      return playWithMediaElement(path);
+    }
+    var playback;
+    try {
+      playback = Promise.resolve(engine.playAndWait(path));
+    } catch (error) {
+      playback = Promise.reject(error);
+    }
+    // A false result (superseded before its start) ends the bell at once.
+    return playback.then(function () {}, function (error) {
+      console.warn('Reward sound could not be played by AudioManager:', error);
+      return playWithMediaElement(path);
+    });
+  }
+
+  // Null when a selector text matches nothing: that reward does nothing.
+  function resolveShakeTarget(target) {
+    if (target && target.nodeType === 1) return target;
+    if (typeof target === 'string') return document.querySelector(target);
+    return document.getElementById('board') || document.getElementById('word-builder') || document.body;
+  }
+
+  function rewardShake(options) {
+    var settings = options || {};
+    var target;
+    try {
+      target = resolveShakeTarget(settings.target);
+    } catch (error) {
+      return Promise.reject(error);
+    }
+    if (!target) return Promise.resolve();
+    var duration = rewardDuration(settings);
+    // Restart a shake that is already running from its first frame.
+    target.classList.remove(SHAKE_CLASS);
+    void target.offsetWidth;
+    target.style.setProperty(DURATION_PROPERTY, duration + 'ms');
+    target.classList.add(SHAKE_CLASS);
+    return Promise.all([wait(duration), playBell(rewardSound(settings, SCORE_BELL))]).then(function () {
+      target.classList.remove(SHAKE_CLASS);
+      target.style.removeProperty(DURATION_PROPERTY);
+    });
+  }
+
+  function rewardRainbow(options) {
+    var settings = options || {};
+    var duration = rewardDuration(settings);
+    var layer = document.createElement('div');
+    layer.className = RAINBOW_CLASS;
+    layer.setAttribute('aria-hidden', 'true');
+    layer.style.setProperty(DURATION_PROPERTY, duration + 'ms');
+    document.body.appendChild(layer);
+    return Promise.all([wait(duration), playBell(rewardSound(settings, MASTERY_BELL))]).then(function () {
+      layer.remove();
+    });
+  }
+
+  window.VelRewards = {
+    rewardShake: rewardShake,
+    rewardRainbow: rewardRainbow,
+    preloadSources: [SCORE_BELL, MASTERY_BELL],
+  };
+  window.rewardShake = rewardShake;
+  window.rewardRainbow = rewardRainbow;
+})();
