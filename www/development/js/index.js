@@ -395,9 +395,11 @@
     elements.yesButton.addEventListener('click', onReady);
   }
 
-  if (document.readyState === 'loading') {
-    document.addEventListener('DOMContentLoaded', start);
-  } else {
+  // Deferred scripts run before DOMContentLoaded, so by then the language
+  // object and the course menu, loaded after this script, exist.
+  if (document.readyState === 'complete') {
     start();
+  } else {
+    document.addEventListener('DOMContentLoaded', start);
   }
 })();

@@ -1,0 +1,314 @@
+// The landing page: root redirect, microphone gate, the three-scene story with
+// its wait rule, the question loop and the road into Module 1. Recordings are
+// short real MP3 tones served in place of the voices, so every wait is known.
+import { test, before, after, describe } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { startSite, launchBrowser, openPage, makeTempDir, makeToneMp3, makeToneWav } from './support/index.mjs';
+
+const CLIP_SECONDS = {
+  'learner/entrance/i-go-to-school.mp3': 1.0,
+  'learner/entrance/lets-go.mp3': 0.3,
+  'teacher/entrance/are-you-ready.mp3': 2.5,
+  'teacher/entrance/take-your-time.mp3': 0.3,
+  'teacher/entrance/sawasdee-welcome.mp3': 0.6,
+  'learner/entrance/no-not-yet.mp3': 0.3,
+  'learner/entrance/yes-ready.mp3': 0.3,
+};
+
+const THAI_GATE_MESSAGE = 'เวลทานอร์จะตอบสนองต่อคำตอบที่พูดออกมา โปรดอนุญาตให้ใช้ไมโครโฟนก่อนดำเนินการต่อ';
+const THAI_GATE_LABEL = 'อนุญาตให้ใช้ไมโครโฟนและดำเนินการต่อ';
+
+let dir;
+let site;
+let browser;
+const clipFiles = {};
+
+before(async () => {
+  dir = makeTempDir();
+  for (const [name, seconds] of Object.entries(CLIP_SECONDS)) {
+    clipFiles[name] = makeToneMp3(path.join(dir, name.replace(/\//g, '-')), { seconds, frequency: 330, volume: 0.3 });
+  }
+  // A fake microphone, so that a context granted the microphone gets a stream.
+  const silence = makeToneWav(path.join(dir, 'silence.wav'), { seconds: 1, frequency: 0 });
+  site = await startSite();
+  browser = await launchBrowser({ microphoneWav: silence });
+});
+
+after(async () => {
+  await browser?.close();
+  await site?.close();
+  fs.rmSync(dir, { recursive: true, force: true });
+});
+
+const landingUrl = () => new URL('development/index.html', site.url).href;
+
+// Heading texts with the page clock's time at which each appeared, and when
+// the introduction was shown and Start enabled.
+function recordHeadings() {
+  window.__headings = [];
+  window.__moments = {};
+  document.addEventListener('DOMContentLoaded', () => {
+    const heading = document.getElementById('message');
+    if (!heading) return;
+    new MutationObserver(() => {
+      window.__headings.push({ at: performance.now(), text: heading.textContent });
+    }).observe(heading, { childList: true, characterData: true, subtree: true });
+    const introduction = document.getElementById('introduction');
+    const start = document.getElementById('startButton');
+    new MutationObserver(() => {
+      if (!introduction.hidden && window.__moments.introductionShown === undefined) window.__moments.introductionShown = performance.now();
+      if (!start.disabled && window.__moments.startEnabled === undefined) window.__moments.startEnabled = performance.now();
+    }).observe(document.body, { attributes: true, subtree: true, attributeFilter: ['hidden', 'disabled'] });
+  });
+}
+
+// Counts microphone tracks that were handed out and are still live.
+function watchMicrophoneTracks() {
+  window.__tracks = [];
+  const devices = navigator.mediaDevices;
+  if (!devices) return;
+  const original = devices.getUserMedia.bind(devices);
+  devices.getUserMedia = async (constraints) => {
+    const stream = await original(constraints);
+    window.__tracks.push(...stream.getTracks());
+    return stream;
+  };
+}
+
+async function openLanding({ microphone = true, audio = true, initScripts = [], ...options } = {}) {
+  const opened = await openPage(browser, { microphone, ...options });
+  const { page } = opened;
+  await page.addInitScript(recordHeadings);
+  await page.addInitScript(watchMicrophoneTracks);
+  for (const script of initScripts) await page.addInitScript(script);
+  await page.route('**/development/audio/**', (route) => {
+    const name = new URL(route.request().url()).pathname.replace(/^.*\/development\/audio\//, '');
+    const file = audio ? clipFiles[name] : undefined;
+    if (!file) return route.fulfill({ status: 404, body: '' });
+    return route.fulfill({ status: 200, contentType: 'audio/mpeg', body: fs.readFileSync(file) });
+  });
+  // Module 1 itself is not under test here: a stub page marks the arrival.
+  await page.route('**/development/module1.html*', (route) =>
+    route.fulfill({ status: 200, contentType: 'text/html', body: '<!doctype html><title>module 1</title>' }));
+  await page.goto(landingUrl());
+  return opened;
+}
+
+// The microphone button pulses, so it never counts as "stable": click it where it is.
+async function passGate(page) {
+  await page.click('#microphoneGateButton', { force: true });
+  await page.waitForSelector('#introduction:not([hidden])');
+}
+
+async function decodedMs(page, clip) {
+  return page.evaluate(async (source) => {
+    const buffer = await window.AudioManager.prepare(source);
+    return Math.ceil(buffer.duration * 1000) + 120;
+  }, `audio/${clip}`);
+}
+
+const headings = (page) => page.evaluate(() => window.__headings);
+
+function gapBetween(list, fromText, toText, startIndex = 0) {
+  const from = list.findIndex((entry, i) => i >= startIndex && entry.text === fromText);
+  const to = list.findIndex((entry, i) => i > from && entry.text === toText);
+  assert.ok(from >= 0 && to > from, `headings ${fromText} → ${toText} in ${JSON.stringify(list.map((e) => e.text))}`);
+  return { gap: list[to].at - list[from].at, next: to };
+}
+
+function assertAbout(actual, expected, label, slack = 700) {
+  assert.ok(actual >= expected - 40 && actual <= expected + slack, `${label}: ${Math.round(actual)} ms, expected about ${expected} ms`);
+}
+
+test('the root page lands on the landing page and Back does not return to it', async () => {
+  const { context, page } = await openPage(browser);
+  try {
+    const start = new URL('development/about.html', site.url).href;
+    await page.goto(start);
+    await page.goto(site.url);
+    await page.waitForURL(landingUrl());
+    await page.goBack();
+    assert.equal(page.url(), start);
+  } finally {
+    await context.close();
+  }
+});
+
+describe('the microphone gate', { concurrency: true }, () => {
+  const cases = [
+    { name: 'allowing', microphone: true, expected: 'granted' },
+    { name: 'refusing', microphone: false, expected: 'denied' },
+    {
+      name: 'a browser without media devices',
+      microphone: false,
+      expected: 'unavailable',
+      initScripts: [() => { Object.defineProperty(Navigator.prototype, 'mediaDevices', { get: () => undefined }); }],
+    },
+  ];
+  for (const { name, microphone, expected, initScripts } of cases) {
+    test(`${name} stores "${expected}", keeps no stream and goes on to "i go to school"`, async () => {
+      const { context, page, log } = await openLanding({ microphone, initScripts });
+      try {
+        assert.equal(await page.isDisabled('#startButton'), true);
+        await passGate(page);
+        assert.equal(await page.evaluate(() => sessionStorage.getItem('veltanor.microphonePermission')), expected);
+        assert.equal(await page.isHidden('#microphoneGate'), true);
+        assert.equal(await page.isDisabled('#microphoneGateButton'), true);
+        const live = await page.evaluate(() => window.__tracks.filter((track) => track.readyState !== 'ended').length);
+        assert.equal(live, 0);
+        assert.equal(await page.evaluate(() => window.__tracks.length), expected === 'granted' ? 1 : 0);
+
+        // Start stays disabled while "i go to school" plays, then takes the focus.
+        await log.waitFor('Playback started: audio/learner/entrance/i-go-to-school.mp3');
+        assert.equal(await page.isDisabled('#startButton'), true);
+        await page.waitForSelector('#startButton:not([disabled])', { timeout: 5000 });
+        const clipMs = await decodedMs(page, 'learner/entrance/i-go-to-school.mp3');
+        const moments = await page.evaluate(() => window.__moments);
+        assertAbout(moments.startEnabled - moments.introductionShown, clipMs, 'Start enabled after the clip');
+        assert.equal(await page.evaluate(() => document.activeElement && document.activeElement.id), 'startButton');
+        assert.equal(await page.textContent('#message'), 'i go to school');
+        if (expected === 'denied') assert.ok(log.find('Microphone permission was not granted:'));
+      } finally {
+        await context.close();
+      }
+    });
+  }
+
+  test('in Thai the gate speaks Thai while the story stays English', async () => {
+    const { context, page } = await openLanding({ locale: 'th-TH' });
+    try {
+      assert.equal(await page.textContent('#microphoneGateMessage'), THAI_GATE_MESSAGE);
+      assert.equal(await page.getAttribute('#microphoneGateButton', 'aria-label'), THAI_GATE_LABEL);
+      assert.equal(await page.getAttribute('#languageFlagImage', 'src'), 'images/flags/en.svg');
+      assert.equal(await page.getAttribute('#languageFlagImage', 'alt'), 'British flag');
+      assert.equal(await page.getAttribute('#languageFlag', 'aria-label'), 'Switch to English');
+      await passGate(page);
+      assert.equal(await page.textContent('#message'), 'i go to school');
+      assert.equal(await page.textContent('#startButton'), "let's go");
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+describe('the story', { concurrency: true }, () => {
+  test('three "no, not yet" answers loop back to the question with their pauses', async () => {
+    const { context, page } = await openLanding();
+    try {
+      await passGate(page);
+      await page.waitForSelector('#startButton:not([disabled])');
+      await page.click('#startButton');
+      assert.equal(await page.isHidden('#startButton'), true);
+      const noMs = await decodedMs(page, 'learner/entrance/no-not-yet.mp3');
+      const waitMs = await decodedMs(page, 'teacher/entrance/take-your-time.mp3');
+      for (let round = 0; round < 3; round += 1) {
+        await page.waitForSelector('#noButton:visible');
+        assert.equal(await page.textContent('#message'), 'are you ready?');
+        assert.equal(await page.isVisible('#yesButton'), true);
+        await page.waitForFunction(() => window.__headings.filter((h) => h.text === 'are you ready?').length > 0);
+        await page.click('#noButton');
+        assert.equal(await page.isHidden('#noButton'), true);
+        assert.equal(await page.isHidden('#yesButton'), true);
+        await page.waitForFunction((n) => window.__headings.filter((h) => h.text === 'are you ready?').length > n, round + 1);
+      }
+      const list = await headings(page);
+      let index = 0;
+      for (let round = 0; round < 3; round += 1) {
+        const first = gapBetween(list, 'no, not yet.', 'take your time', index);
+        assertAbout(first.gap, noMs + 900, `round ${round + 1}: "no, not yet." to "take your time"`);
+        const second = gapBetween(list, 'take your time', 'are you ready?', first.next);
+        assertAbout(second.gap, waitMs + 1200, `round ${round + 1}: "take your time" to the question`);
+        index = second.next;
+      }
+      assert.equal(await page.evaluate(() => Object.keys(localStorage).length), 0);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('"yes, ready" cuts the question off and leads to Module 1 with the story\'s timing', async () => {
+    const { context, page, log } = await openLanding();
+    try {
+      await passGate(page);
+      await page.waitForSelector('#startButton:not([disabled])');
+      await page.click('#startButton');
+      await log.waitFor('Playback started: audio/teacher/entrance/are-you-ready.mp3');
+      const yesMs = await decodedMs(page, 'learner/entrance/yes-ready.mp3');
+      const welcomeMs = await decodedMs(page, 'teacher/entrance/sawasdee-welcome.mp3');
+      const from = log.mark();
+      const arrival = page.waitForRequest('**/development/module1.html*', { timeout: 15000 });
+      const tappedAt = Date.now();
+      await page.click('#yesButton');
+      // The 2.5 s question is still sounding: the child's answer starts at once.
+      const answer = await log.waitFor('Playback started: audio/learner/entrance/yes-ready.mp3', { from, timeout: 1000 });
+      assert.ok(answer);
+      const request = await arrival;
+      const expected = yesMs + 900 + 1000 + welcomeMs + 400 + 1000;
+      assertAbout(Date.now() - tappedAt, expected, 'from "yes, ready" to Module 1', 1200);
+      assert.equal(new URL(request.url()).search, '');
+      await page.waitForURL('**/development/module1.html');
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('with no audio at all the introduction still runs through to Module 1', async () => {
+    const noWebAudio = () => {
+      delete window.AudioContext;
+      delete window.webkitAudioContext;
+    };
+    const { context, page, log } = await openLanding({ audio: false, initScripts: [noWebAudio] });
+    try {
+      await passGate(page);
+      await page.waitForSelector('#startButton:not([disabled])', { timeout: 3000 });
+      await page.click('#startButton');
+      await page.waitForSelector('#yesButton:visible', { timeout: 4000 });
+      await page.click('#yesButton');
+      await page.waitForURL('**/development/module1.html', { timeout: 8000 });
+      assert.ok(log.find('Answer sound could not be played:'));
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('the flag reloads the page at the gate in the other language, and back again', async () => {
+    const { context, page } = await openLanding({ locale: 'en-GB' });
+    try {
+      assert.equal(await page.getAttribute('#languageFlagImage', 'src'), 'images/flags/th.svg');
+      assert.equal(await page.getAttribute('#languageFlagImage', 'alt'), 'Thai flag');
+      assert.equal(await page.getAttribute('#languageFlag', 'aria-label'), 'เปลี่ยนเป็นภาษาไทย');
+      await passGate(page);
+      await Promise.all([page.waitForEvent('load'), page.click('#languageFlag')]);
+      assert.equal(await page.isVisible('#microphoneGate'), true);
+      assert.equal(await page.isHidden('#introduction'), true);
+      assert.equal(await page.textContent('#microphoneGateMessage'), THAI_GATE_MESSAGE);
+      assert.equal(await page.getAttribute('#languageFlagImage', 'src'), 'images/flags/en.svg');
+      assert.equal(await page.evaluate(() => localStorage.getItem('vel-tanor-language-manual')), 'th');
+      await Promise.all([page.waitForEvent('load'), page.click('#languageFlag')]);
+      assert.equal(await page.getAttribute('#languageFlagImage', 'src'), 'images/flags/th.svg');
+      assert.equal(await page.evaluate(() => localStorage.getItem('vel-tanor-language-manual')), 'en');
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+test('missing story elements stop the introduction with a logged error; the flag and menu still work', async () => {
+  const { context, page, log } = await openPage(browser);
+  try {
+    await page.route('**/development/index.html', async (route) => {
+      const response = await route.fetch();
+      const html = (await response.text()).replace('<button id="yesButton"', '<button id="yesButtonGone"');
+      await route.fulfill({ response, body: html });
+    });
+    await page.goto(landingUrl());
+    await log.waitFor('Introduction cannot start: page elements are missing.', { type: 'error', timeout: 3000 });
+    assert.equal(await page.locator('.course-menu-button').count(), 1);
+    await page.click('#microphoneGateButton', { force: true });
+    assert.equal(await page.isVisible('#microphoneGate'), true);
+  } finally {
+    await context.close();
+  }
+});
