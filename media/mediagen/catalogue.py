@@ -1,7 +1,9 @@
 """The plan: every file the generator makes, read from the manifests in media/."""
 import os
 
-from . import files, sounds, speech
+import json
+
+from . import cards, files, pictures, sounds, speech, svg
 
 NODE_MODULES = "node_modules"
 ANDIKA = "/usr/share/fonts/truetype/andika/Andika-Regular.ttf"
@@ -69,6 +71,60 @@ def notes(media_dir, tools):
             for name in sorted(os.listdir(folder))]
 
 
+def lesson_words(project_dir):
+    with open(os.path.join(project_dir, "www", "development", "data", "lesson-001.json"), encoding="utf-8") as handle:
+        return json.load(handle)["words"]
+
+
+def artworks(media_dir):
+    return {row[0]: row[1] for _, row in read_table(os.path.join(media_dir, "objects.tsv"))}
+
+
+def lesson_pictures(project_dir, media_dir, expander, tools, fonts):
+    """The picture card, the plain object and the letter card of every lesson word."""
+    templates = cards.Templates(expander.art_dir)
+    art = artworks(media_dir)
+    items = []
+    for index, record in enumerate(lesson_words(project_dir)):
+        slug, letter = record["slug"], record["letter"]
+        if slug not in art:
+            raise ValueError(f"objects.tsv has no artwork for '{slug}'")
+        card = expander.document(templates.word_card(record["word"], art[slug], index), slug, 590, 880)
+        items.append(pictures.RasterItem("development/" + record["image"], card, 590, 880, tools, fonts))
+        plain = expander.document(templates.plain_object(art[slug], 1000), slug, 1000, 1000)
+        items.append(pictures.RasterItem(f"development/images/words-plain/{slug}.webp", plain, 1000, 1000,
+                                         tools, fonts))
+        letter_card = expander.document(templates.letter_card(letter), letter, 295, 440)
+        items.append(pictures.RasterItem("development/" + record["character_image"], letter_card, 295, 440,
+                                         tools, fonts))
+    return items
+
+
+def fixed_pictures(media_dir, expander, tools, fonts):
+    """The pictures of pictures.tsv: drawings at a size, SVG drawings as they are, the QR picture."""
+    items = []
+    path = os.path.join(media_dir, "pictures.tsv")
+    for number, row in read_table(path):
+        out, size, source = row
+        out = "development/" + out
+        if source.startswith("qr:"):
+            items.append(pictures.QrItem(out, source[3:], tools))
+            continue
+        drawing = os.path.join(expander.art_dir, source)
+        with open(drawing, encoding="utf-8") as handle:
+            text = handle.read()
+        if out.endswith(".svg"):
+            view_box, body = svg.split_root(text, drawing)
+            document = (f'<svg xmlns="http://www.w3.org/2000/svg" viewBox="{view_box}">'
+                        f"{expander.expand_body(body)}</svg>\n")
+            items.append(pictures.SvgItem(out, document, tools))
+            continue
+        width, height = (int(v) for v in size.split("x"))
+        items.append(pictures.RasterItem(out, expander.document(text, drawing, width, height),
+                                         width, height, tools, fonts))
+    return items
+
+
 def plan(project_dir, media_dir, tools):
     """Returns {producer module: [items]}; every item has out (path under www/), key and ext."""
     groups = {
@@ -76,6 +132,10 @@ def plan(project_dir, media_dir, tools):
         sounds: bells(media_dir, tools),
         files: fonts(project_dir, tools) + notes(media_dir, tools),
     }
+    expander = svg.Expander(project_dir, os.path.join(media_dir, "art"))
+    fonts_used = pictures.font_digests()
+    groups[pictures] = (lesson_pictures(project_dir, media_dir, expander, tools, fonts_used)
+                        + fixed_pictures(media_dir, expander, tools, fonts_used))
     moved = [it for it in groups[speech] if not isinstance(it, speech.SpeechItem)]
     groups[speech] = [it for it in groups[speech] if isinstance(it, speech.SpeechItem)]
     groups[sounds] += moved
