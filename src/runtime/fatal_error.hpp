@@ -1,0 +1,31 @@
+#pragma once
+// Fatal errors: every failure of the host's start-up (and of the shell later)
+// ends the program. The report goes to standard error: the thread's name, the
+// source location and the message, then a hint on getting a backtrace.
+//
+// On a thread started with spawn_named_thread the error unwinds that thread
+// (destructors run, the thread's result becomes "ended by a fatal error");
+// anywhere else the process ends at once with exit status 101.
+
+#include <source_location>
+#include <string_view>
+
+namespace veltanor {
+
+inline constexpr int fatal_exit_status = 101;
+
+// Set to "1" to print a backtrace below the report.
+inline constexpr std::string_view backtrace_variable = "VELTANOR_BACKTRACE";
+
+[[noreturn]] void fatal_error(std::string_view message,
+                              std::source_location location = std::source_location::current());
+
+// The exception that carries a fatal error out of a named thread. Deliberately
+// not a std::exception, so that no ordinary catch handler swallows it.
+struct FatalErrorUnwind {};
+
+// The name the report gives the calling thread ("main" for the process's
+// first thread, "<unnamed>" for threads we did not start).
+std::string_view current_thread_name();
+
+}  // namespace veltanor
