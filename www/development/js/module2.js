@@ -773,9 +773,7 @@
     elements.startButton.addEventListener('click', startLesson);
   }
 
-  if (document.readyState === 'loading') {
-    document.addEventListener('DOMContentLoaded', onPageLoaded);
-  } else {
-    onPageLoaded();
-  }
+  // Deferred: the scripts after this one (the course menu among them) run
+  // before DOMContentLoaded.
+  document.addEventListener('DOMContentLoaded', onPageLoaded);
 })();

@@ -571,9 +571,7 @@
   }
 
   document.addEventListener('keydown', onKeyDown);
-  if (document.readyState === 'loading') {
-    document.addEventListener('DOMContentLoaded', onPageLoaded);
-  } else {
-    onPageLoaded();
-  }
+  // Deferred: the scripts after this one (the course menu among them) run
+  // before DOMContentLoaded.
+  document.addEventListener('DOMContentLoaded', onPageLoaded);
 })();
