@@ -5,3 +5,5 @@ export { startStaticServer } from './static-server.mjs';
 export { launchBrowser, openPage } from './browser.mjs';
 export { ConsoleLog } from './console-log.mjs';
 export { makeTempDir, makeToneWav, makeToneMp3 } from './media-fixtures.mjs';
+export { routePage, routeFile, recordRequests } from './routes.mjs';
+export { playbackProbe, promiseProbe } from './page-probes.mjs';
