@@ -1,0 +1,95 @@
+#include "tools/site-packer/site_files.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <system_error>
+
+#include "tools/site-packer/site_pack_error.hpp"
+
+namespace veltanor {
+namespace {
+
+// The key a request for `key` is looked up under: the run-time rule of
+// splitting at both separators and dropping empty and "." parts.
+std::string lookup_form(const std::string& key) {
+    std::string result;
+    std::string part;
+    auto flush = [&] {
+        if (!part.empty() && part != ".") {
+            result += '/';
+            result += part;
+        }
+        part.clear();
+    };
+    for (char c : key) {
+        if (c == '/' || c == '\\') {
+            flush();
+        } else {
+            part += c;
+        }
+    }
+    flush();
+    return result.empty() ? "/" : result;
+}
+
+}  // namespace
+
+std::vector<SiteFilePath> list_site_files(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    std::vector<SiteFilePath> files;
+    std::error_code error;
+    fs::recursive_directory_iterator walk(folder, fs::directory_options::none, error);
+    if (error) {
+        throw SitePackError("cannot read the site folder " + folder.string() + ": " + error.message());
+    }
+    for (auto end = fs::recursive_directory_iterator(); walk != end; walk.increment(error)) {
+        if (error) {
+            throw SitePackError("cannot walk the site folder " + folder.string() + ": " + error.message());
+        }
+        if (walk->is_directory(error)) {
+            continue;
+        }
+        const fs::path relative = walk->path().lexically_relative(folder);
+        files.push_back({"/" + relative.generic_string(), walk->path()});
+    }
+    if (error) {
+        throw SitePackError("cannot walk the site folder " + folder.string() + ": " + error.message());
+    }
+    std::sort(files.begin(), files.end(),
+              [](const SiteFilePath& a, const SiteFilePath& b) { return a.key < b.key; });
+    std::vector<std::string> keys;
+    keys.reserve(files.size());
+    for (const SiteFilePath& file : files) {
+        keys.push_back(file.key);
+    }
+    check_key_collisions(keys);
+    return files;
+}
+
+std::vector<std::uint8_t> read_site_file(const SiteFilePath& file) {
+    std::ifstream in(file.path, std::ios::binary);
+    if (!in) {
+        throw SitePackError("cannot read " + file.path.string() + ": " + std::strerror(errno));
+    }
+    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) {
+        throw SitePackError("cannot read " + file.path.string() + ": " + std::strerror(errno));
+    }
+    return bytes;
+}
+
+void check_key_collisions(const std::vector<std::string>& keys) {
+    std::map<std::string, const std::string*> seen;
+    for (const std::string& key : keys) {
+        const auto [it, inserted] = seen.emplace(lookup_form(key), &key);
+        if (!inserted) {
+            throw SitePackError("the files \"" + *it->second + "\" and \"" + key +
+                                "\" would both be served as \"" + it->first + "\"; rename one");
+        }
+    }
+}
+
+}  // namespace veltanor

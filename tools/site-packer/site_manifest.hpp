@@ -1,0 +1,13 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace veltanor {
+
+// One line per file of the site folder (size, modification time, key): the
+// build compares it with the last one to decide whether the site must be
+// packed again, which also catches added and removed files.
+std::string describe_site_folder(const std::filesystem::path& folder);
+
+}  // namespace veltanor
