@@ -7,9 +7,10 @@ import { createRequire } from 'node:module';
 import { startSite, launchBrowser, openPage } from './support/index.mjs';
 
 const require = createRequire(import.meta.url);
-const { READ_WORD_POOL } = require('../../www/development/js/module2.js');
+const { READ_WORD_POOL, buildReadingOrder } = require('../../www/development/js/module2.js');
 
-const LONG_MS = 30000;
+// Generous: on a busy machine the opening alone can take a minute.
+const LONG_MS = 120000;
 const PLAY = 'Playback started (wait): ';
 
 let site;
@@ -94,19 +95,39 @@ function stripLabel(page, id = '#module2-reading-progress') {
 /** Taps the word's letters in order (the last of equal tiles first when asked) and waits for each landing. */
 async function buildWord(page, log, word, { lastOfEqual = false } = {}) {
   const tapped = [];
+  let lastTapFrom = 0;
   for (let i = 0; i < word.length; i += 1) {
     const from = log.mark();
-    const index = await tapTile(page, { letter: word[i], last: lastOfEqual });
+    lastTapFrom = from;
+    let index;
+    await tapUntil(async () => { index = await tapTile(page, { letter: word[i], last: lastOfEqual }); },
+      () => log.find(PLAY + `audio/learner/characters/${word[i]}.mp3.`, { from }).length > 0, `${word}[${i}]`);
     tapped.push(index);
-    if (i === word.length - 1) return { tapped, lastTapFrom: from };
-    await waitForPlay(log, `audio/learner/characters/${word[i]}.mp3`, { from });
-    await page.waitForFunction((slot) => document.querySelectorAll('.target-slot')[slot].querySelector('img'), i);
+    if (i < word.length - 1) {
+      await page.waitForFunction((slot) => document.querySelectorAll('.target-slot')[slot].querySelector('img'), i,
+        { timeout: LONG_MS });
+    }
   }
-  return { tapped };
+  return { tapped, lastTapFrom };
 }
 
 function pause(ms) {
   return new Promise((resolve) => setTimeout(resolve, ms));
+}
+
+/**
+ * Taps until the tap takes effect: a tap while a spoken chain still runs is
+ * refused by the page, so on a slow machine it is simply made again.
+ */
+async function tapUntil(tap, took, what) {
+  const deadline = Date.now() + LONG_MS;
+  for (;;) {
+    await tap();
+    for (const until = Date.now() + 1500; Date.now() < until; await pause(100)) {
+      if (await took()) return;
+    }
+    if (Date.now() > deadline) throw new Error(`${what}: the tap never took effect`);
+  }
 }
 
 /** Waits until `source` has started `count` times since `from`. */
@@ -138,6 +159,32 @@ function rewardsGiven(events) {
     if (event.what === 'vel-reward-rainbow') return [event.kind === 'added' ? 'rainbow' : 'rainbow over'];
     return [];
   });
+}
+
+/** Waits for the end of a reading prompt begun after `from`; gives the word it named. */
+async function readingPromptEnded(log, from) {
+  const prompt = await log.waitFor(/Playback started \(wait\): audio\/teacher\/prompts\/read\/(?!this-is-the-word)/,
+    { from, timeout: LONG_MS });
+  const word = await log.waitFor(PLAY + 'audio/teacher/words_only/', { from: log.lines.indexOf(prompt) });
+  return /words_only\/(.*)\.mp3\.$/.exec(word.text)[1];
+}
+
+function readingChoices(page) {
+  return page.$$eval('.read-choice', (all) => all.map((button) => button.dataset.word));
+}
+
+function tapWord(page, word) {
+  return page.locator(`.read-choice[data-word="${word}"]`).click({ force: true });
+}
+
+function confirmationLetters(page) {
+  return page.$$eval('#reading-presentation-word .reading-presentation-letter', (all) =>
+    all.map((span) => (span.querySelector('img') ? span.querySelector('img').alt : `text:${span.textContent}`)));
+}
+
+function courseStub({ depth, ending }) {
+  return `window.VelCourse = { addMenu() {}, effectiveDepth() { return ${depth}; }, ` +
+    `testEnding() { return ${ending}; }, testJump() { return true; } };`;
 }
 
 describe('Module 2', { concurrency: true }, () => {
@@ -189,10 +236,11 @@ describe('Module 2', { concurrency: true }, () => {
       assert.ok(distractors.every((letter) => !first.includes(letter)), `a distractor occurs in ${first}: ${letters}`);
 
       let from = log.mark();
-      const wrongIndex = await tapTile(page, { notLetter: first[0] });
+      let wrongIndex;
+      await tapUntil(async () => { wrongIndex = await tapTile(page, { notLetter: first[0] }); },
+        async () => (await tiles(page))[wrongIndex].wrong, 'a wrong tile');
       await pause(700);
-      assert.ok((await tiles(page))[wrongIndex].wrong, 'a wrong tile shakes');
-      assert.deepEqual(played(log, from), [], 'a wrong tile plays nothing');
+      assert.deepEqual(played(log, from), [], 'a wrong tile shakes and plays nothing');
 
       for (const [position, prompt] of [[1, 'now-can-you-spell'], [2, 'then-spell']]) {
         const word = await currentWord(page);
@@ -216,6 +264,154 @@ describe('Module 2', { concurrency: true }, () => {
       assert.ok(await page.evaluate(() => document.body.classList.contains('module2-section2')));
       assert.equal(await stripLabel(page), '0 of 3 completed', 'reading starts from all unlit');
       assert.deepEqual(log.pageErrors(), []);
+    } finally {
+      await context.close();
+    }
+  });
+  for (const { start, label, rewards } of [
+    { start: 4, label: 'the 5th word gives the shake alone', rewards: ['shake', 'shake over'] },
+    { start: 14, label: 'the 15th word gives the rainbow alone', rewards: ['rainbow', 'rainbow over'] },
+  ]) {
+    test(`milestones: ${label}`, async () => {
+      const { context, page, log } = await openModule2(`?devStart=${start}`);
+      try {
+        await page.locator('#start-button').click({ force: true });
+        assert.equal(await stripLabel(page), `${start} of 18 completed`, 'devStart lights the words before it');
+        const word = await presentationEnded(page, log, 'then-spell', 0);
+        assert.equal(word.length, start < 9 ? 3 : 5, word);
+        const { lastTapFrom } = await buildWord(page, log, word);
+        await waitForPlay(log, 'audio/teacher/spell/then-spell.mp3', { from: lastTapFrom, timeout: 40000 });
+        assert.deepEqual(rewardsGiven(await page.evaluate(() => window.__events)), rewards);
+      } finally {
+        await context.close();
+      }
+    });
+  }
+
+  test('umbrella is the 18th word: either l tile fills either slot, then a shake, a rainbow and reading', async () => {
+    const { context, page, log } = await openModule2('?devStart=17');
+    try {
+      await page.locator('#start-button').click({ force: true });
+      assert.equal(await stripLabel(page), '17 of 18 completed');
+      const word = await presentationEnded(page, log, 'then-spell', 0);
+      assert.equal(word, 'umbrella');
+      const letters = (await tiles(page)).map((tile) => tile.char);
+      assert.ok(letters.length === 11 || letters.length === 12, `${letters.length} tiles`);
+      assert.ok(letters.filter((letter) => !'umbrella'.includes(letter)).length === letters.length - 8);
+      const { tapped, lastTapFrom } = await buildWord(page, log, word, { lastOfEqual: true });
+      assert.ok(tapped[5] > tapped[6], 'the later l tile went into the first l slot');
+      await waitForPlay(log, 'audio/teacher/announcements/let-us-read-words.mp3', { from: lastTapFrom, timeout: 40000 });
+      assert.equal(await page.$$eval('.target-slot img', (all) => all.map((img) => img.alt).join('')), 'umbrella');
+      assert.deepEqual(rewardsGiven(await page.evaluate(() => window.__events)),
+        ['shake', 'shake over', 'rainbow', 'rainbow over']);
+      assert.equal(await stripLabel(page), '0 of 26 completed', 'reading counts 26 from all unlit');
+      assert.equal(await page.$$eval('.module2-progress-led.is-active', (all) => all.length), 0);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('reading: four words of one phase, a wrong word corrected, the right one confirmed, then Module 3', async () => {
+    const { context, page, log } = await openModule2('?devSection=2&depth=2');
+    try {
+      assert.ok(await page.evaluate(() => document.body.classList.contains('module2-section2')));
+      for (const hidden of ['#presentation', '#target-area', '#choice-area']) assert.equal(await displayOf(page, hidden), 'none');
+      for (const shown of ['#reading-choices', '#reading-target-area', '#module2-reading-progress']) {
+        assert.notEqual(await displayOf(page, shown), 'none', shown);
+      }
+      const started = log.mark();
+      await page.locator('#start-button').click({ force: true });
+      assert.equal(await stripLabel(page), '0 of 2 completed');
+      await page.waitForSelector('.read-choice');
+      await page.locator('.read-choice').first().click({ force: true });
+      const target = await readingPromptEnded(log, started);
+      const opening = played(log, started);
+      assert.deepEqual(opening.slice(0, 2), ['audio/teacher/announcements/let-us-read-words.mp3', 'audio/sounds/score-bell.mp3']);
+      assert.match(opening[2], /^audio\/teacher\/prompts\/read\/(can|lets|now|please|then)?-?read-the-word\.mp3$/);
+      assert.deepEqual(opening.slice(3).filter((clip) => clip !== 'audio/teacher/snippets/for-me.mp3'),
+        [`audio/teacher/words_only/${target}.mp3`], 'a tap during the opening did nothing');
+      assert.equal(await page.$$eval('.read-wrong', (all) => all.length), 0);
+
+      const choices = await readingChoices(page);
+      assert.equal(new Set(choices).size, 4);
+      assert.ok(choices.includes(target) && choices.every((word) => word.length === 3), `${target}: ${choices}`);
+
+      const wrong = choices.find((word) => word !== target);
+      let from = log.mark();
+      await tapUntil(() => tapWord(page, wrong),
+        () => page.$eval(`.read-choice[data-word="${wrong}"]`, (button) => button.classList.contains('read-wrong')), 'a wrong word');
+      await waitForPlay(log, `audio/teacher/words_only/${target}.mp3`, { from });
+      assert.deepEqual(played(log, from), ['audio/teacher/response-particles/read/no-this-is-not-the-word.mp3',
+        `audio/teacher/words_only/${target}.mp3`]);
+      await pause(900);
+      assert.deepEqual(await readingChoices(page), choices, 'the same four buttons stay');
+
+      from = log.mark();
+      await tapUntil(() => tapWord(page, target), async () => (await stripLabel(page)) === '1 of 2 completed', 'the target');
+      const other = choices.find((word) => word !== target && word !== wrong);
+      await pause(300);
+      await tapWord(page, other);
+      const confirmed = await waitForPlay(log, 'audio/teacher/prompts/read/this-is-the-word.mp3', { from });
+      await log.waitFor(PLAY + `audio/teacher/words_only/${target}.mp3`, { from: log.lines.indexOf(confirmed) });
+      const answer = played(log, from);
+      assert.deepEqual(answer.slice(0, 2), ['audio/learner/read/this-is-the-word.mp3', `audio/learner/word-only/${target}.mp3`]);
+      assert.match(answer[2], /^audio\/teacher\/praises\//);
+      assert.deepEqual(answer.slice(3, 5), ['audio/teacher/prompts/read/this-is-the-word.mp3', `audio/teacher/words_only/${target}.mp3`]);
+      assert.equal(await page.textContent('#reading-target-box'), target);
+      assert.ok(await page.$eval('#reading-target-box', (box) => box.classList.contains('filled')));
+      assert.ok(await page.$eval('#reading-presentation', (board) => board.classList.contains('visible')));
+      assert.deepEqual(await confirmationLetters(page), [...target]);
+      assert.ok(!(await page.$eval(`.read-choice[data-word="${other}"]`, (button) => button.classList.contains('read-wrong'))),
+        'a tap during the answer does nothing');
+
+      const second = await readingPromptEnded(log, from);
+      const secondChoices = await readingChoices(page);
+      assert.ok(secondChoices.includes(second) && !secondChoices.includes(target), `${second} after ${target}: ${secondChoices}`);
+      assert.ok(secondChoices.every((word) => word.length === 3));
+      assert.equal(await page.textContent('#reading-target-box'), '', 'a new round clears the answer box');
+      await tapUntil(() => tapWord(page, second), async () => (await stripLabel(page)) === '2 of 2 completed', 'the second target');
+      await page.waitForFunction(() => window.__events.some((event) => event.what === 'vel-reward-rainbow' && event.kind === 'removed'),
+        null, { timeout: LONG_MS });
+      assert.deepEqual(rewardsGiven(await page.evaluate(() => window.__events)), ['shake', 'shake over', 'rainbow', 'rainbow over']);
+      await page.waitForURL(/\/development\/module3\.html$/, { timeout: 10000 });
+      assert.equal(new URL(page.url()).search, '', 'the hand-over carries no parameter');
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('reading "yo-yo": the teacher\'s "for me" tag, and the confirmation shows its hyphen', async () => {
+    const always = 0.1; // below 0.38: the tag always follows
+    const depth = buildReadingOrder(READ_WORD_POOL, () => always).indexOf('yo-yo') + 1;
+    const { context, page, log } = await openModule2('?devSection=2', {
+      random: always, course: courseStub({ depth, ending: true }),
+    });
+    try {
+      await page.locator('#start-button').click({ force: true });
+      assert.equal(await readingPromptEnded(log, 0), 'yo-yo');
+      await waitForPlay(log, 'audio/teacher/snippets/for-me.mp3');
+      const prompt = played(log).slice(-3);
+      assert.deepEqual(prompt.slice(1), ['audio/teacher/words_only/yo-yo.mp3', 'audio/teacher/snippets/for-me.mp3']);
+      const choices = await readingChoices(page);
+      assert.ok(choices.includes('yo-yo') && choices.every((word) => Math.min(word.length, 5) === 5), `${choices}`);
+      const from = log.mark();
+      await tapUntil(() => tapWord(page, 'yo-yo'), async () => (await stripLabel(page)) !== `${depth - 1} of ${depth} completed`, 'yo-yo');
+      await waitForPlay(log, 'audio/teacher/prompts/read/this-is-the-word.mp3', { from });
+      assert.deepEqual(await confirmationLetters(page), ['y', 'o', 'text:-', 'y', 'o']);
+      assert.equal(await page.textContent('#reading-target-box'), 'yo-yo');
+      assert.deepEqual(played(log, from).slice(0, 2), ['audio/learner/read/this-is-the-word.mp3', 'audio/learner/word-only/yo-yo.mp3']);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('devSection 3 opens reading as well, with no build-words element in view', async () => {
+    const { context, page } = await openModule2('?devSection=3');
+    try {
+      assert.ok(await page.evaluate(() => document.body.classList.contains('module2-section2')));
+      for (const hidden of ['#presentation', '#target-area', '#choice-area']) assert.equal(await displayOf(page, hidden), 'none');
+      assert.equal(await displayOf(page, '#reading-choices'), 'grid');
+      assert.equal(await page.$$eval('.choice', (all) => all.length), 0, 'no tiles are drawn on a reading visit');
     } finally {
       await context.close();
     }
