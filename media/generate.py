@@ -7,7 +7,7 @@ and files in the generated folders that the plan no longer names are removed.
 """
 import argparse
 import fcntl
-import hashlib
+import fnmatch
 import os
 import sys
 import time
@@ -74,6 +74,9 @@ def main():
     parser.add_argument("--cache", default=os.path.join(project, ".cache", "media"))
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
     parser.add_argument("--stamp", help="file listing every output with its input hash")
+    parser.add_argument("--only", action="append", metavar="GLOB",
+                        help="make only the outputs whose path under www/ matches (repeatable); "
+                             "leaves every other file alone")
     parser.add_argument("--quiet", action="store_true")
     args = parser.parse_args()
 
@@ -84,10 +87,13 @@ def main():
         fcntl.flock(lock, fcntl.LOCK_EX)
         tools = cachemod.tool_versions()
         groups = catalogue.plan(project, here, tools)
-        everything = [item for items in groups.values() for item in items]
-        outs = [item.out for item in everything]
+        outs = [item.out for items in groups.values() for item in items]
         if len(set(outs)) != len(outs):
             raise SystemExit("media: the manifests name a path twice")
+        if args.only:
+            groups = {producer: [item for item in items if any(fnmatch.fnmatchcase(item.out, g) for g in args.only)]
+                      for producer, items in groups.items()}
+        everything = [item for items in groups.values() for item in items]
         built = 0
         for producer, items in groups.items():
             missing = [item for item in items if not cache.has(item.key, item.ext)]
@@ -98,8 +104,8 @@ def main():
                 producer.produce(missing, cache, args.jobs)
                 built += len(missing)
         changed = publish(everything, cache, args.site)
-        removed = remove_stale(everything, args.site)
-        if args.stamp:
+        removed = 0 if args.only else remove_stale(everything, args.site)
+        if args.stamp and not args.only:
             write_stamp(everything, args.stamp)
     if not args.quiet:
         print(f"media: {len(everything)} files, {built} generated, {changed} updated, {removed} removed "
