@@ -1,11 +1,13 @@
 #include "tools/site-packer/blob_compression.hpp"
 
 #include <brotli/encode.h>
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <thread>
 #include <system_error>
 
+#include "src/store/brotli_stream_decoder.hpp"
 #include "tools/site-packer/script_hash.hpp"
 #include "tools/site-packer/site_pack_error.hpp"
 
@@ -47,7 +49,10 @@ std::vector<std::uint8_t> BlobCache::compressed(std::span<const std::uint8_t> by
     const std::filesystem::path entry = folder_ / (sha256_hex(bytes) + "." + cache_version + ".br");
     if (std::ifstream in{entry, std::ios::binary}) {
         std::vector<std::uint8_t> blob{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        if (!in.bad() && !blob.empty()) {
+        // A damaged entry would embed a file that reads as missing: only a
+        // blob that decodes back to these very bytes is reused.
+        const auto decoded = decode_brotli_stream(blob);
+        if (!in.bad() && decoded && std::equal(decoded->begin(), decoded->end(), bytes.begin(), bytes.end())) {
             return blob;
         }
     }
