@@ -31,8 +31,8 @@ test('the site server prints its URL and answers on loopback', async () => {
   try {
     assert.match(site.url, /^http:\/\/127\.0\.0\.1:\d+\/$/);
     const response = await fetch(site.url);
-    // The plain-folder fallback has no root page until the site has one.
-    if (!site.fallback) assert.equal(response.status, 200);
+    assert.equal(response.status, 200);
+    assert.match(response.headers.get('content-type'), /^text\/html/);
   } finally {
     await site.close();
   }

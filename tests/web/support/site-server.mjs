@@ -3,8 +3,7 @@
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import readline from 'node:readline';
-import { serverProgram, siteRoot } from './paths.mjs';
-import { startStaticServer } from './static-server.mjs';
+import { serverProgram } from './paths.mjs';
 
 const START_TIMEOUT_MS = 15000;
 
@@ -14,10 +13,7 @@ const START_TIMEOUT_MS = 15000;
 export async function startSite() {
   const program = serverProgram();
   if (!fs.existsSync(program)) {
-    // Until the development server is built, serve the plain site folder.
-    if (process.env.VELTANOR_SERVE) throw new Error(`VELTANOR_SERVE names no file: ${program}`);
-    const fallback = await startStaticServer(siteRoot);
-    return { url: fallback.url, close: fallback.close, fallback: true };
+    throw new Error(`no development server at ${program}: build it (cmake --build build --target veltanor-serve) or set VELTANOR_SERVE`);
   }
   const child = spawn(program, ['--port', '0'], { stdio: ['ignore', 'pipe', 'pipe'] });
   let stderr = '';

@@ -1,0 +1,339 @@
+// Module 3 in Chromium through the development server, with the real audio
+// engine, rewards and recordings. The scenarios run side by side (audio plays
+// in real time); depth keeps each section to a word or two.
+import { describe, test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { createRequire } from 'node:module';
+import { startSite, launchBrowser, openPage } from './support/index.mjs';
+
+const require = createRequire(import.meta.url);
+const { WORD_POOL, buildOrder } = require('../../www/development/js/module3.js');
+
+// Generous: on a busy machine decoding the 106 clips alone can take long.
+const LONG_MS = 120000;
+const PLAY = 'Playback started (wait): ';
+const REACTION = /Playback started \(wait\): audio\/teacher\/snippets\/(ahem-5|no-smiling|cough-slight|giggle|giggle-no|laugh-mildly)\.mp3\./;
+const ENCOURAGEMENT = /Playback started \(wait\): audio\/teacher\/typing\/(take-your-time|try-to-remember|you-can-do-it|look-again)\.mp3\./;
+
+let site;
+let browser;
+before(async () => { site = await startSite(); browser = await launchBrowser(); });
+after(async () => { await browser?.close(); await site?.close(); });
+
+// Runs in the page before its scripts: keeps the time of every playback start,
+// of the changes of the body, the monitor and the farewell layer, and whether
+// each key press kept its default action.
+function installRecorder() {
+  const events = [];
+  window.__events = events;
+  window.__keys = [];
+  const now = () => Math.round(performance.now());
+  const log = console.log;
+  console.log = function (...args) {
+    const started = /Playback started[^:]*: (.*)\.$/.exec(args.join(' '));
+    if (started) events.push({ t: now(), kind: 'play', what: started[1] });
+    return log.apply(console, args);
+  };
+  window.addEventListener('keydown', (event) => window.__keys.push({ key: event.key, prevented: event.defaultPrevented }));
+  const watched = ['typing-monitor', 'farewell-layer'];
+  new MutationObserver((records) => {
+    for (const record of records) {
+      const target = record.target;
+      if (record.type === 'attributes' && (target === document.body || watched.includes(target.id))) {
+        events.push({ t: now(), kind: 'class', on: target.id || 'body', value: target.className });
+      }
+      if (target !== document.body) continue;
+      for (const node of record.addedNodes) if (node.nodeType === 1) events.push({ t: now(), kind: 'added', what: node.className });
+      for (const node of record.removedNodes) if (node.nodeType === 1) events.push({ t: now(), kind: 'removed', what: node.className });
+    }
+  }).observe(document, { subtree: true, childList: true, attributes: true, attributeFilter: ['class'] });
+}
+
+async function openModule3(query, { random, course, locale } = {}) {
+  const opened = await openPage(browser, locale ? { locale } : {});
+  const { page } = opened;
+  await page.addInitScript(installRecorder);
+  if (random !== undefined) await page.addInitScript((value) => { Math.random = () => value; }, random);
+  if (course) {
+    await page.route('**/js/course.js', (route) => route.fulfill({ contentType: 'text/javascript', body: course }));
+  }
+  await page.goto(new URL(`development/module3.html${query}`, site.url).href);
+  return opened;
+}
+
+function pause(ms) {
+  return new Promise((resolve) => setTimeout(resolve, ms));
+}
+
+function played(log, from = 0) {
+  return log.find(PLAY, { from }).map((line) => line.text.slice(line.text.indexOf(PLAY) + PLAY.length, -1));
+}
+
+function waitForPlay(log, source, { from = 0, timeout = LONG_MS } = {}) {
+  return log.waitFor(typeof source === 'string' ? PLAY + source + '.' : source, { from, timeout });
+}
+
+/**
+ * Presses until the press takes effect: keys that arrive while a spoken chain
+ * runs are dropped by the page, so on a slow machine the press is made again.
+ */
+async function pressUntil(press, took, what) {
+  const deadline = Date.now() + LONG_MS;
+  for (;;) {
+    await press();
+    for (const until = Date.now() + 1500; Date.now() < until; await pause(100)) {
+      if (await took()) return;
+    }
+    if (Date.now() > deadline) throw new Error(`${what}: the key never took effect`);
+  }
+}
+
+const typed = (page) => page.$$eval('#typing-output .typing-letter', (all) => all.map((span) => span.textContent).join(''));
+const board = (page) => page.textContent('#typing-target-word');
+const stripLabel = (page) => page.getAttribute('#module3-progress', 'aria-label');
+const keySelector = (letter) => `.typing-key[data-char="${letter}"]`;
+const lastKey = (page) => page.evaluate(() => window.__keys.at(-1));
+const events = (page) => page.evaluate(() => window.__events);
+
+/** A letter the word does not hold; `skip` letters are left out as well. */
+function wrongLetter(word, skip = '') {
+  return [...'zqxjkvwfyhmbpdgluncatesroi'].find((letter) => !word.includes(letter) && !skip.includes(letter));
+}
+
+/** A wrong key, pressed until the page took it (its key shakes). */
+async function pressWrong(page, letter) {
+  await pressUntil(async () => {
+    await page.$eval(keySelector(letter), (key) => key.classList.remove('wrong-key'));
+    await page.keyboard.press(letter);
+  }, () => page.$eval(keySelector(letter), (key) => key.classList.contains('wrong-key')), `wrong ${letter}`);
+}
+
+/** Types the rest of the word (physical keys, or taps on the on-screen keys). */
+async function typeRest(page, word, { tap = false } = {}) {
+  for (let done = (await typed(page)).length; done < word.length; done = (await typed(page)).length) {
+    const letter = word[done];
+    await pressUntil(() => (tap ? page.locator(keySelector(letter)).click({ force: true }) : page.keyboard.press(letter)),
+      async () => (await typed(page)).length > done, `${word}[${done}]`);
+  }
+}
+
+async function promptEnded(page, log, from) {
+  const word = await board(page);
+  await waitForPlay(log, `audio/teacher/words_only/${word}.mp3`, { from });
+  return word;
+}
+
+/** Shakes of the monitor and rainbows, in order. */
+function rewardsGiven(all) {
+  return all.flatMap((event) => {
+    if (event.kind === 'class' && event.on === 'typing-monitor') return [event.value.includes('vel-reward-shake') ? 'shake' : 'shake over'];
+    if (event.what === 'vel-reward-rainbow') return [event.kind === 'added' ? 'rainbow' : 'rainbow over'];
+    return [];
+  });
+}
+
+function storedFlags(page) {
+  return page.evaluate(() => [localStorage.getItem('veltanor.module3.section1.completed'),
+    localStorage.getItem('veltanor.module3.completed')]);
+}
+
+function courseStub({ depth, ending }) {
+  return `window.VelCourse = { addMenu() {}, effectiveDepth() { return ${depth}; }, ` +
+    `testEnding() { return ${ending}; }, testJump() { return true; } };`;
+}
+
+describe('Module 3', { concurrency: true }, () => {
+  test('copy and memory sections with their key rules, the two flags and the farewell', async () => {
+    const { context, page, log } = await openModule3('?depth=2');
+    try {
+      assert.equal(await page.$$eval('.typing-key[data-char]', (all) => all.map((key) => key.dataset.char).join('')),
+        'qwertyuiopasdfghjklzxcvbnm');
+      assert.equal(await page.$$eval('#module3-progress .module3-progress-led',
+        (all) => all.filter((light) => getComputedStyle(light).display !== 'none').length), 2, 'only two lights drawn');
+      assert.equal((await board(page)).length, 3);
+      const shown = await board(page);
+      await page.keyboard.press(shown[0]);
+      await page.locator(keySelector(shown[0])).click({ force: true });
+      assert.equal(await typed(page), '', 'nothing types before Start');
+      assert.equal((await lastKey(page)).prevented, false, 'a key before Start keeps its default action');
+      assert.equal(await page.$eval(keySelector(shown[0]), (key) => key.className), 'typing-key');
+
+      let from = log.mark();
+      await page.locator('#start-button').click({ force: true });
+      const first = await promptEnded(page, log, from);
+      const opening = played(log, from);
+      assert.match(opening[0], /^audio\/teacher\/announcements\/(now-)?let-us-type-words\.mp3$/);
+      assert.equal(opening[1], 'audio/sounds/score-bell.mp3');
+      assert.match(opening[2], /^audio\/teacher\/typing\/(can-you-|please-|then-)?type-the[ -]word\.mp3$/);
+      assert.deepEqual(opening.slice(3), [`audio/teacher/words_only/${first}.mp3`]);
+
+      // The first wrong key shakes alone and leaves input open.
+      const [w1, w2, w3] = [wrongLetter(first), wrongLetter(first, wrongLetter(first)),
+        wrongLetter(first, wrongLetter(first) + wrongLetter(first, wrongLetter(first)))];
+      from = log.mark();
+      await pressWrong(page, w1);
+      await pause(600);
+      assert.deepEqual(played(log, from), [], 'a first wrong key draws no sound');
+      for (const chord of ['Control', 'Alt', 'Meta']) {
+        await page.keyboard.press(`${chord}+${first[0]}`);
+        assert.equal((await lastKey(page)).prevented, false, `${chord} keeps the browser's action`);
+      }
+      await page.keyboard.press('Space');
+      assert.equal((await lastKey(page)).prevented, true, 'the space bar is swallowed');
+      await page.locator('.typing-space').click({ force: true });
+      await page.keyboard.press('Enter');
+      assert.equal((await lastKey(page)).prevented, false);
+      assert.equal(await typed(page), '', 'modifiers, space and Enter type nothing');
+
+      // The second wrong key in a row draws a reaction; keys during it are dropped; a third draws another.
+      from = log.mark();
+      await pressWrong(page, w2);
+      await waitForPlay(log, REACTION, { from });
+      await page.keyboard.press(first[0]);
+      assert.equal(await typed(page), '', 'a key during the reaction is dropped');
+      from = log.mark();
+      await pressWrong(page, w3);
+      await waitForPlay(log, REACTION, { from });
+
+      // An upper-case key types lower case; the rest by taps on the on-screen keys.
+      from = log.mark();
+      await pressUntil(() => page.keyboard.press(first[0].toUpperCase()), async () => (await typed(page)).length === 1, 'Shift');
+      assert.equal(await typed(page), first[0]);
+      assert.ok(await page.$eval(keySelector(first[0]), (key) => key.classList.contains('correct-key')));
+      assert.ok(await page.$eval('.typing-letter', (span) => span.classList.contains('just-typed')));
+      await typeRest(page, first, { tap: true });
+      await page.waitForFunction(() => document.querySelector('#module3-progress').getAttribute('aria-label') === '1 of 2 completed',
+        null, { timeout: LONG_MS });
+      const second = await promptEnded(page, log, from);
+      const finishing = played(log, from);
+      assert.deepEqual(finishing.slice(0, 5), [...first].map((letter) => `audio/learner/characters/${letter}.mp3`)
+        .concat([`audio/learner/word-only/${first}.mp3`, `audio/teacher/words_only/${first}.mp3`]));
+      assert.match(finishing[5], /^audio\/teacher\/praises\//);
+      assert.match(finishing[6], /^audio\/teacher\/typing\//, 'no reward after the first of two');
+      assert.equal(await typed(page), '', 'the next word starts on an empty monitor');
+
+      from = log.mark();
+      await typeRest(page, second);
+      await waitForPlay(log, 'audio/teacher/typing/here-we-go.mp3', { from });
+      assert.deepEqual(rewardsGiven(await events(page)), ['shake', 'shake over', 'rainbow', 'rainbow over']);
+      assert.deepEqual(await storedFlags(page), ['1', null], 'the copy section\'s flag, before the memory section');
+      assert.ok(await page.evaluate(() => document.body.classList.contains('module3-section2')));
+      assert.equal(await stripLabel(page), '0 of 2 completed');
+      const memory = played(log, from);
+      assert.deepEqual(memory.slice(-3), ['audio/teacher/announcements/look-at-the-words-and-remember.mp3',
+        'audio/sounds/score-bell.mp3', 'audio/teacher/typing/here-we-go.mp3']);
+
+      // Memory section: "ahem" at one wrong key, a restart at the second.
+      from = log.mark();
+      const m1 = await promptEnded(page, log, from);
+      const mw = wrongLetter(m1);
+      from = log.mark();
+      await pressWrong(page, mw);
+      await waitForPlay(log, 'audio/teacher/snippets/ahem.mp3', { from });
+      assert.equal(await board(page), m1, 'the word stays in view');
+      from = log.mark();
+      await pressWrong(page, mw);
+      await waitForPlay(log, ENCOURAGEMENT, { from });
+      const restart = played(log, from);
+      assert.ok(restart.length === 1 || (restart.length === 2 && /snippets\/(giggle|giggle-no|laugh-mildly)\.mp3$/.test(restart[0])),
+        `a restart: maybe a laugh, then an encouragement, no prompt: ${restart}`);
+      assert.equal(await board(page), m1);
+      await pressUntil(() => page.keyboard.press(m1[0]), async () => (await typed(page)).length === 1, 'first letter');
+      assert.equal(await board(page), '', 'the word disappears at its first right letter');
+      from = log.mark();
+      await pressWrong(page, mw);
+      await waitForPlay(log, 'audio/teacher/snippets/ahem.mp3', { from });
+      await pressUntil(() => page.keyboard.press(m1[1]), async () => (await typed(page)).length === 2, 'second letter');
+      from = log.mark();
+      await pressWrong(page, mw);
+      await waitForPlay(log, 'audio/teacher/snippets/ahem.mp3', { from });
+      await pause(1200);
+      assert.equal(await typed(page), m1.slice(0, 2), 'a right key between two wrong ones resets the count');
+      assert.equal(log.find(ENCOURAGEMENT, { from }).length, 0);
+      assert.equal(await board(page), '');
+
+      from = log.mark();
+      await typeRest(page, m1);
+      const m2 = await promptEnded(page, log, from);
+      await typeRest(page, m2);
+      await page.waitForFunction(() => window.__events.some((event) => event.on === 'farewell-layer' && / show-waving/.test(event.value)),
+        null, { timeout: LONG_MS });
+      assert.deepEqual(await storedFlags(page), ['1', '1']);
+      assert.ok(await page.evaluate(() => document.body.classList.contains('module3-completed')));
+
+      const all = await events(page);
+      const rewards = rewardsGiven(all);
+      assert.deepEqual(rewards.slice(-4), ['shake', 'shake over', 'rainbow', 'rainbow over']);
+      const at = (predicate) => all.find(predicate).t;
+      const rewardsOver = all.filter((event) => event.what === 'vel-reward-rainbow' && event.kind === 'removed').at(-1).t;
+      const black = at((event) => event.kind === 'added' && event.what === 'farewell-layer');
+      const praise = at((event) => event.on === 'farewell-layer' && event.value.includes('show-praise'));
+      const speech = at((event) => event.what === 'audio/teacher/announcements/farewell-praise.mp3');
+      const waving = at((event) => event.on === 'farewell-layer' && event.value.includes('show-waving'));
+      for (const [label, gap, nominal] of [['black', black - rewardsOver, 3000], ['praise picture', praise - black, 3100],
+        ['speech', speech - praise, 1100], ['waving picture', waving - speech, 22500]]) {
+        assert.ok(gap >= nominal - 50 && gap <= nominal + 2000, `${label}: ${gap} ms after the step before, not ${nominal}`);
+      }
+      assert.deepEqual(await page.$$eval('.farewell-message p', (all) => all.map((p) => p.textContent)), [
+        'thank you for learning with vel tanor!',
+        'we are constantly working to improve vel tanor and introduce new words, activities, and learning opportunities.',
+        'we hope you enjoyed learning with us.', 'see you again soon!']);
+      const beforeKeys = await typed(page);
+      await page.keyboard.press('a');
+      assert.equal((await lastKey(page)).prevented, false, 'no key input after the farewell');
+      assert.equal(await typed(page), beforeKeys);
+      await pause(1200);
+      await page.locator('#farewell-home').click();
+      await page.waitForURL(/\/development\/index\.html$/);
+      assert.deepEqual(log.pageErrors(), []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('memory section alone, in Thai: it opens at once, types a word and says farewell in Thai', async () => {
+    const { context, page, log } = await openModule3('?devSection=2&depth=1', { locale: 'th-TH' });
+    try {
+      assert.ok(await page.evaluate(() => document.body.classList.contains('module3-section2')));
+      await page.locator('#start-button').click({ force: true });
+      const word = await promptEnded(page, log, 0);
+      assert.equal(played(log)[0], 'audio/teacher/announcements/look-at-the-words-and-remember.mp3');
+      await typeRest(page, word);
+      await page.waitForSelector('#farewell-layer', { state: 'attached', timeout: LONG_MS });
+      assert.deepEqual(rewardsGiven(await events(page)), ['shake', 'shake over', 'rainbow', 'rainbow over'],
+        'one word of one: a shake and then a rainbow');
+      assert.deepEqual(await storedFlags(page), [null, '1']);
+      assert.deepEqual(await page.$$eval('.farewell-message p', (all) => all.map((p) => p.textContent)), [
+        'ขอบคุณที่เรียนรู้ไปกับเวลทานอร์!',
+        'เรากำลังพัฒนาเวลทานอร์อย่างต่อเนื่อง เพื่อเพิ่มคำศัพท์ กิจกรรม และโอกาสในการเรียนรู้ใหม่ ๆ',
+        'หวังว่าคุณจะสนุกกับการเรียนรู้ไปกับเรา', 'แล้วพบกันใหม่นะ!']);
+      assert.equal(await page.textContent('#farewell-home'), 'หน้าหลัก');
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('"yo-yo" types its hyphen by itself; developer jumps leave the flags unwritten', async () => {
+    const fixed = 0.75;
+    const depth = buildOrder(WORD_POOL, () => fixed).indexOf('yo-yo') + 1;
+    const { context, page, log } = await openModule3('', { random: fixed, course: courseStub({ depth, ending: true }) });
+    try {
+      await page.locator('#start-button').click({ force: true });
+      assert.equal(await promptEnded(page, log, 0), 'yo-yo');
+      assert.equal(await stripLabel(page), `${depth - 1} of ${depth} completed`, 'the earlier lights are lit');
+      const from = log.mark();
+      await pressUntil(() => page.keyboard.press('y'), async () => (await typed(page)).length === 1, 'y');
+      await pressUntil(() => page.keyboard.press('o'), async () => (await typed(page)).length >= 2, 'o');
+      await page.waitForFunction(() => document.querySelectorAll('#typing-output .typing-letter').length === 3);
+      assert.equal(await typed(page), 'yo-', 'the hyphen follows the first o by itself');
+      await typeRest(page, 'yo-yo');
+      await waitForPlay(log, 'audio/teacher/typing/here-we-go.mp3', { from });
+      const clips = played(log, from);
+      assert.deepEqual(clips.slice(0, 6), ['y', 'o', 'y', 'o'].map((letter) => `audio/learner/characters/${letter}.mp3`)
+        .concat(['audio/learner/word-only/yo-yo.mp3', 'audio/teacher/words_only/yo-yo.mp3']));
+      assert.deepEqual(await storedFlags(page), [null, null]);
+    } finally {
+      await context.close();
+    }
+  });
+});
