@@ -44,7 +44,8 @@ def recordings(media_dir, tools):
             items.append(sounds.CoughItem("development/" + out, tools))
             continue
         length = float(extra["length"]) if "length" in extra else None
-        items.append(speech.SpeechItem("development/" + out, speaker, text, length, tools))
+        rate = float(extra.get("rate", 1.0))
+        items.append(speech.SpeechItem("development/" + out, speaker, text, length, rate, tools))
     return items
 
 

@@ -8,7 +8,7 @@ from .cache import content_key, move_into_cache
 from .tools import run
 from .voices import VOICES
 
-RECIPE = "speech-3"
+RECIPE = "speech-4"
 
 
 def scheme_string(text):
@@ -18,30 +18,32 @@ def scheme_string(text):
 class SpeechItem:
     ext = ".mp3"
 
-    def __init__(self, out, speaker, text, length, tools):
+    def __init__(self, out, speaker, text, length, rate, tools):
         if speaker not in VOICES:
             raise ValueError(f"{out}: unknown speaker '{speaker}'")
         self.out = out
         self.speaker = speaker
         self.text = text
         self.length = length
+        self.rate = round(VOICES[speaker]["rate"] * rate, 4)
         self.spoken, self.lexicon = phonemes.expand(text)
-        self.key = content_key(RECIPE, tools, VOICES[speaker], self.spoken, self.lexicon, length,
+        self.key = content_key(RECIPE, tools, VOICES[speaker], self.rate, self.spoken, self.lexicon, length,
                                audio.LAME_ARGS, audio.TRIM, audio.PAD)
 
 
 def festival_script_lines(lexicon, utterances):
-    """A festival program that saves each (text, wav path) utterance; lexicon entries first."""
-    lines = [f"({VOICES['teacher']['festival_voice']})"]
+    """A festival program that saves each (text, speaking rate, wav path) utterance; lexicon entries first."""
+    lines = [f"({VOICES['teacher']['festival_voice']})", "(define voice_engine_params hts_engine_params)"]
     lines += sorted(set(lexicon))
-    for text, wav in utterances:
+    for text, rate, wav in utterances:
+        lines.append(f"(set! hts_engine_params (append voice_engine_params (list (list \"-r\" {rate}))))")
         lines.append(f"(utt.save.wave (SynthText {scheme_string(text)}) {scheme_string(wav)} 'riff)")
     return lines
 
 
 def festival_script(items, scratch):
     lexicon = [entry for item in items for entry in item.lexicon]
-    utterances = [(item.spoken, os.path.join(scratch, item.key + ".raw.wav")) for item in items]
+    utterances = [(item.spoken, item.rate, os.path.join(scratch, item.key + ".raw.wav")) for item in items]
     return "\n".join(festival_script_lines(lexicon, utterances)) + "\n"
 
 
