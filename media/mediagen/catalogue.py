@@ -30,6 +30,18 @@ def options(fields):
     return result
 
 
+RECORDED_FORMATS = (".wav", ".flac", ".mp3")
+
+
+def real_recording(media_dir, out):
+    """media/recorded/<path without .mp3>.wav|.flac|.mp3, when someone has recorded the clip."""
+    stem = os.path.join(media_dir, "recorded", os.path.splitext(out)[0])
+    for ext in RECORDED_FORMATS:
+        if os.path.isfile(stem + ext):
+            return stem + ext
+    return None
+
+
 def recordings(media_dir, tools):
     items = []
     path = os.path.join(media_dir, "recordings.tsv")
@@ -38,6 +50,10 @@ def recordings(media_dir, tools):
             raise ValueError(f"{path}:{number}: expected path, speaker and text")
         out, speaker, text = row[:3]
         extra = options(row[3:])
+        recorded = real_recording(media_dir, out)
+        if recorded:
+            items.append(sounds.RecordedItem("development/" + out, recorded, tools))
+            continue
         if speaker == "effect":
             if text != "cough":
                 raise ValueError(f"{path}:{number}: unknown effect '{text}'")

@@ -7,7 +7,7 @@ import wave
 from concurrent.futures import ThreadPoolExecutor
 
 from . import audio
-from .cache import content_key, move_into_cache
+from .cache import content_key, file_digest, move_into_cache
 from .tools import run
 
 RECIPE = "sounds-2"
@@ -76,6 +76,21 @@ class CoughItem:
                  "pad", "0", "0.07"])
             parts.append(part)
         run(["sox", "-R", *parts, path, "pad", "0.05", "0.1", "norm", "-2"])
+
+
+class RecordedItem:
+    """A real recording from media/recorded/ in place of the synthetic voice: trimmed, padded,
+    normalised and encoded like every other clip, whatever format sox reads it from."""
+    ext = ".mp3"
+
+    def __init__(self, out, source, tools):
+        self.out = out
+        self.source = source
+        self.key = content_key(RECIPE, tools, "recorded", file_digest(source), audio.TRIM, audio.PAD,
+                               audio.LAME_ARGS)
+
+    def render(self, path):
+        audio.shape(self.source, path, [])
 
 
 def produce_one(item, cache):
