@@ -6,12 +6,15 @@
 
 namespace veltanor {
 
-CallerContext caller_context_for(std::string_view origin_url, const LocalOrigins& origins) {
+namespace {
+
+CallerContext classify_caller(std::string_view origin_url, const LocalOrigins& origins,
+                              const std::optional<OriginParts>& start) {
     auto remote = [origin_url] { return CallerContext{RemoteCaller{std::string(origin_url)}}; };
     auto caller = parse_origin(origin_url);
     if (!caller) return remote();
     if (caller->scheme == origins.host_scheme && caller->host == origins.host_name) return LocalContent{};
-    if (auto start = parse_origin(origins.start_address); start && *start == *caller) return LocalContent{};
+    if (start && *start == *caller) return LocalContent{};
     constexpr std::string_view localhost_suffix = ".localhost";
     std::string_view host = caller->host;
     if (caller->scheme == origins.host_scheme && host.size() > localhost_suffix.size() &&
@@ -23,15 +26,25 @@ CallerContext caller_context_for(std::string_view origin_url, const LocalOrigins
     return remote();
 }
 
+}  // namespace
+
+CallerContext caller_context_for(std::string_view origin_url, const LocalOrigins& origins) {
+    return classify_caller(origin_url, origins, parse_origin(origins.start_address));
+}
+
 CallCheck::CallCheck(const AccessAuthority& authority, const CommandGroupRegistry& groups, LocalOrigins origins,
                      std::string invoke_key)
-    : authority_(authority), groups_(groups), origins_(std::move(origins)), invoke_key_(std::move(invoke_key)) {}
+    : authority_(authority),
+      groups_(groups),
+      origins_(std::move(origins)),
+      start_origin_(parse_origin(origins_.start_address)),
+      invoke_key_(std::move(invoke_key)) {}
 
 CallCheckResult CallCheck::check(const CommandCall& call) const {
     CallCheckResult result;
     if (call.invoke_key != invoke_key_) return result;  // dropped
 
-    CallerContext caller = caller_context_for(call.origin_url, origins_);
+    CallerContext caller = classify_caller(call.origin_url, origins_, start_origin_);
     result.grants = authority_.match_grants(call.command, call.window_label, call.webview_label, caller);
 
     constexpr std::string_view plugin_prefix = "plugin:";

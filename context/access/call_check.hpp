@@ -3,12 +3,14 @@
 // invoke key, caller's context, the access tables, then the dispatch to a
 // registered group.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "context/access/access_authority.hpp"
 #include "context/access/command_groups.hpp"
+#include "context/access/origin_url.hpp"
 #include "context/access/resolved_access_list.hpp"
 
 namespace veltanor {
@@ -62,6 +64,7 @@ private:
     const AccessAuthority& authority_;
     const CommandGroupRegistry& groups_;
     LocalOrigins origins_;
+    std::optional<OriginParts> start_origin_;  // parsed once
     std::string invoke_key_;
 };
 

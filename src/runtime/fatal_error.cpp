@@ -30,16 +30,16 @@ void write_backtrace() {
 
 std::string_view current_thread_name() { return thread_identity().name; }
 
-void fatal_error(std::string_view message, std::source_location location) {
+void fatal_error(std::string_view message, SourceLocation location) {
     std::string report;
     report += "thread '";
     report += current_thread_name();
     report += "' failed at ";
-    report += location.file_name();
+    report += location.file;
     report += ':';
-    report += std::to_string(location.line());
+    report += std::to_string(location.line);
     report += ':';
-    report += std::to_string(location.column());
+    report += std::to_string(location.column);
     report += ":\n";
     report += message;
     report += '\n';

@@ -7,10 +7,32 @@
 // (destructors run, the thread's result becomes "ended by a fatal error");
 // anywhere else the process ends at once with exit status 101.
 
-#include <source_location>
 #include <string_view>
+#if __has_include(<source_location>)
+#include <source_location>
+#endif
 
 namespace veltanor {
+
+// Where a fatal error was raised. std::source_location where the standard
+// library offers it (gcc); clang 14 with that library lacks it but has the
+// builtins behind it.
+struct SourceLocation {
+    const char* file;
+    unsigned line;
+    unsigned column;
+
+#if defined(__cpp_lib_source_location)
+    static constexpr SourceLocation current(std::source_location here = std::source_location::current()) {
+        return {here.file_name(), here.line(), here.column()};
+    }
+#else
+    static constexpr SourceLocation current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE(),
+                                            unsigned column = __builtin_COLUMN()) {
+        return {file, line, column};
+    }
+#endif
+};
 
 inline constexpr int fatal_exit_status = 101;
 
@@ -18,7 +40,7 @@ inline constexpr int fatal_exit_status = 101;
 inline constexpr std::string_view backtrace_variable = "VELTANOR_BACKTRACE";
 
 [[noreturn]] void fatal_error(std::string_view message,
-                              std::source_location location = std::source_location::current());
+                              SourceLocation location = SourceLocation::current());
 
 // The exception that carries a fatal error out of a named thread. Deliberately
 // not a std::exception, so that no ordinary catch handler swallows it.
