@@ -1,0 +1,101 @@
+// libFuzzer target: arbitrary request addresses, methods and headers (or a
+// raw HTTP request head, as the development server reads it) through the
+// serving rules, with and without configured security options.
+//
+// Input: byte 0 picks the form (bit 0: raw HTTP head, bit 1: security
+// options on); the rest is either the head, or lines: address, method, then
+// "name:value" headers.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "src/devserver/http_request_head.hpp"
+#include "src/serving/asset_request.hpp"
+#include "tests/serving/serving_fixture.hpp"
+
+namespace {
+
+using namespace veltanor;
+using namespace veltanor::testing;
+
+const FixtureSite& fixture() {
+    static const FixtureSite site(site_like_files());
+    return site;
+}
+
+const SecurityOptions& configured_security() {
+    static const SecurityOptions security = [] {
+        SecurityOptions options;
+        options.content_policy = std::string("default-src 'self'; script-src 'self'");
+        options.keep_policy_directives = std::vector<std::string>{"style-src"};
+        ExtraHeaders extra;
+        extra.values[0] = std::string("true");
+        extra.values[4] = std::vector<std::string>{"600", "60"};
+        options.extra_headers = extra;
+        return options;
+    }();
+    return security;
+}
+
+HeaderList header_lines(std::string_view& rest) {
+    HeaderList headers;
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
+        const std::string_view line = rest.substr(0, end);
+        const std::size_t colon = std::min(line.find(':'), line.size());
+        headers.emplace_back(std::string(line.substr(0, colon)),
+                             std::string(line.substr(std::min(colon + 1, line.size()))));
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    return headers;
+}
+
+std::string_view next_line(std::string_view& rest) {
+    const std::size_t end = std::min(rest.find('\n'), rest.size());
+    const std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+    return line;
+}
+
+void check(const AssetResponse& response, std::string_view origin) {
+    // The fixture holds a readable root page, so nothing is ever a 500.
+    if (response.status == 400) {
+        if (!response.body.empty() || !response.headers.empty()) std::abort();
+        return;
+    }
+    if (response.status != 200 || response.headers.empty() ||
+        response.headers.front().first != "Access-Control-Allow-Origin" ||
+        response.headers.front().second != origin) {
+        std::abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    const std::uint8_t form = data[0];
+    std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
+    const EmbeddedAssetStore store = fixture().store();
+    const ServingSettings settings{host_origin, (form & 2) != 0 ? &configured_security() : nullptr};
+
+    if ((form & 1) != 0) {
+        const std::string_view dev_origin = "http://127.0.0.1:8765";
+        const ServingSettings dev_settings{dev_origin, settings.security};
+        const auto head = parse_request_head(rest);
+        const AssetResponse response =
+            head ? respond_to_request_text(request_address(*head, dev_origin), head->method, head->headers, store,
+                                           dev_settings)
+                 : bad_request_response();
+        check(response, dev_origin);
+        return 0;
+    }
+    const std::string_view address = next_line(rest);
+    const std::string_view method = next_line(rest);
+    const HeaderList headers = header_lines(rest);
+    check(respond_to_request_text(address, method, headers, store, settings), host_origin);
+    return 0;
+}
