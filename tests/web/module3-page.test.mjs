@@ -13,6 +13,7 @@ const { WORD_POOL, buildOrder } = require('../../www/development/js/module3.js')
 const LONG_MS = 120000;
 const PLAY = 'Playback started (wait): ';
 const REACTION = /Playback started \(wait\): audio\/teacher\/snippets\/(ahem-5|no-smiling|cough-slight|giggle|giggle-no|laugh-mildly)\.mp3\./;
+const TYPING_PROMPT = /Playback started \(wait\): audio\/teacher\/typing\/(can-you-|please-|then-)?type-the[ -]word\.mp3\./;
 const ENCOURAGEMENT = /Playback started \(wait\): audio\/teacher\/typing\/(take-your-time|try-to-remember|you-can-do-it|look-again)\.mp3\./;
 
 let site;
@@ -117,10 +118,11 @@ async function typeRest(page, word, { tap = false } = {}) {
   }
 }
 
+/** The teacher's prompt begun after `from` has named its word; gives that word. */
 async function promptEnded(page, log, from) {
-  const word = await board(page);
-  await waitForPlay(log, `audio/teacher/words_only/${word}.mp3`, { from });
-  return word;
+  const prompt = await waitForPlay(log, TYPING_PROMPT, { from });
+  const word = await log.waitFor(PLAY + 'audio/teacher/words_only/', { from: log.lines.indexOf(prompt), timeout: LONG_MS });
+  return /words_only\/(.*)\.mp3\.$/.exec(word.text)[1];
 }
 
 /** Shakes of the monitor and rainbows, in order. */
@@ -143,7 +145,7 @@ function courseStub({ depth, ending }) {
 }
 
 describe('Module 3', { concurrency: true }, () => {
-  test('copy and memory sections with their key rules, the two flags and the farewell', async () => {
+  test('copy section: the key rules, the words, the rewards, its flag and the memory section\'s start', async () => {
     const { context, page, log } = await openModule3('?depth=2');
     try {
       assert.equal(await page.$$eval('.typing-key[data-char]', (all) => all.map((key) => key.dataset.char).join('')),
@@ -223,9 +225,20 @@ describe('Module 3', { concurrency: true }, () => {
       assert.deepEqual(memory.slice(-3), ['audio/teacher/announcements/look-at-the-words-and-remember.mp3',
         'audio/sounds/score-bell.mp3', 'audio/teacher/typing/here-we-go.mp3']);
 
+      assert.deepEqual(log.pageErrors(), []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('memory section: "ahem", the restart, the word hidden at its first letter, its flag and the farewell', async () => {
+    const { context, page, log } = await openModule3('?devSection=2&depth=2');
+    try {
+      let from = log.mark();
+      await page.locator('#start-button').click({ force: true });
       // Memory section: "ahem" at one wrong key, a restart at the second.
-      from = log.mark();
       const m1 = await promptEnded(page, log, from);
+      assert.equal(played(log, from)[0], 'audio/teacher/announcements/look-at-the-words-and-remember.mp3');
       const mw = wrongLetter(m1);
       from = log.mark();
       await pressWrong(page, mw);
@@ -258,12 +271,11 @@ describe('Module 3', { concurrency: true }, () => {
       await typeRest(page, m2);
       await page.waitForFunction(() => window.__events.some((event) => event.on === 'farewell-layer' && / show-waving/.test(event.value)),
         null, { timeout: LONG_MS });
-      assert.deepEqual(await storedFlags(page), ['1', '1']);
+      assert.deepEqual(await storedFlags(page), [null, '1'], 'only the memory section\'s flag');
       assert.ok(await page.evaluate(() => document.body.classList.contains('module3-completed')));
 
       const all = await events(page);
-      const rewards = rewardsGiven(all);
-      assert.deepEqual(rewards.slice(-4), ['shake', 'shake over', 'rainbow', 'rainbow over']);
+      assert.deepEqual(rewardsGiven(all), ['shake', 'shake over', 'rainbow', 'rainbow over']);
       const at = (predicate) => all.find(predicate).t;
       const rewardsOver = all.filter((event) => event.what === 'vel-reward-rainbow' && event.kind === 'removed').at(-1).t;
       const black = at((event) => event.kind === 'added' && event.what === 'farewell-layer');
@@ -291,7 +303,7 @@ describe('Module 3', { concurrency: true }, () => {
     }
   });
 
-  test('memory section alone, in Thai: it opens at once, types a word and says farewell in Thai', async () => {
+  test('interface language Thai: the farewell\'s texts and button are Thai', async () => {
     const { context, page, log } = await openModule3('?devSection=2&depth=1', { locale: 'th-TH' });
     try {
       assert.ok(await page.evaluate(() => document.body.classList.contains('module3-section2')));
