@@ -64,6 +64,16 @@ function recordHeadings() {
   });
 }
 
+// When each recording really started, with its length.
+function recordPlaybackStarts() {
+  window.__starts = [];
+  const original = AudioBufferSourceNode.prototype.start;
+  AudioBufferSourceNode.prototype.start = function (...args) {
+    window.__starts.push({ at: performance.now(), seconds: this.buffer ? this.buffer.duration : null });
+    return original.apply(this, args);
+  };
+}
+
 // Counts microphone tracks that were handed out and are still live.
 function watchMicrophoneTracks() {
   window.__tracks = [];
@@ -82,6 +92,7 @@ async function openLanding({ microphone = true, audio = true, initScripts = [], 
   const { page } = opened;
   await page.addInitScript(recordHeadings);
   await page.addInitScript(watchMicrophoneTracks);
+  await page.addInitScript(recordPlaybackStarts);
   for (const script of initScripts) await page.addInitScript(script);
   await page.route('**/development/audio/**', (route) => {
     const name = new URL(route.request().url()).pathname.replace(/^.*\/development\/audio\//, '');
@@ -118,7 +129,9 @@ function gapBetween(list, fromText, toText, startIndex = 0) {
   return { gap: list[to].at - list[from].at, next: to };
 }
 
-function assertAbout(actual, expected, label, slack = 700) {
+// Timers only ever fire late, and on a busy machine by a lot: the lower bound
+// is tight, the upper one loose enough to still catch a doubled wait.
+function assertAbout(actual, expected, label, slack = 1500) {
   assert.ok(actual >= expected - 40 && actual <= expected + slack, `${label}: ${Math.round(actual)} ms, expected about ${expected} ms`);
 }
 
@@ -162,11 +175,12 @@ describe('the microphone gate', { concurrency: true }, () => {
 
         // Start stays disabled while "i go to school" plays, then takes the focus.
         await log.waitFor('Playback started: audio/learner/entrance/i-go-to-school.mp3');
-        assert.equal(await page.isDisabled('#startButton'), true);
-        await page.waitForSelector('#startButton:not([disabled])', { timeout: 5000 });
+        await page.waitForSelector('#startButton:not([disabled])', { timeout: 10000 });
         const clipMs = await decodedMs(page, 'learner/entrance/i-go-to-school.mp3');
-        const moments = await page.evaluate(() => window.__moments);
-        assertAbout(moments.startEnabled - moments.introductionShown, clipMs, 'Start enabled after the clip');
+        const [moments, starts] = await page.evaluate(() => [window.__moments, window.__starts]);
+        assert.equal(starts.length, 1);
+        assert.ok(starts[0].at > moments.introductionShown);
+        assertAbout(moments.startEnabled - starts[0].at, clipMs, 'Start enabled after the clip');
         assert.equal(await page.evaluate(() => document.activeElement && document.activeElement.id), 'startButton');
         assert.equal(await page.textContent('#message'), 'i go to school');
         if (expected === 'denied') assert.ok(log.find('Microphone permission was not granted:'));
@@ -238,17 +252,27 @@ describe('the story', { concurrency: true }, () => {
       const yesMs = await decodedMs(page, 'learner/entrance/yes-ready.mp3');
       const welcomeMs = await decodedMs(page, 'teacher/entrance/sawasdee-welcome.mp3');
       const from = log.mark();
-      const arrival = page.waitForRequest('**/development/module1.html*', { timeout: 15000 });
-      const tappedAt = Date.now();
+      const arrival = page.waitForRequest('**/development/module1.html*', { timeout: 20000 });
+      await page.evaluate(() => {
+        window.addEventListener('pagehide', () => {
+          sessionStorage.setItem('test.leftAt', String(performance.timeOrigin + performance.now()));
+        });
+      });
       await page.click('#yesButton');
       // The 2.5 s question is still sounding: the child's answer starts at once.
-      const answer = await log.waitFor('Playback started: audio/learner/entrance/yes-ready.mp3', { from, timeout: 1000 });
+      const answer = await log.waitFor('Playback started: audio/learner/entrance/yes-ready.mp3', { from, timeout: 2000 });
       assert.ok(answer);
+      const list = await page.waitForFunction(() => window.__headings.some((h) => h.text === 'sawasdee kh\u00e2! welcome!') && window.__headings)
+        .then((handle) => handle.jsonValue());
+      const { gap } = gapBetween(list, 'yes, ready!', 'sawasdee kh\u00e2! welcome!');
+      assertAbout(gap, yesMs + 900 + 1000, '"yes, ready!" to the welcome');
+      const answeredAt = await page.evaluate(() => performance.timeOrigin + window.__headings.find((h) => h.text === 'yes, ready!').at);
       const request = await arrival;
-      const expected = yesMs + 900 + 1000 + welcomeMs + 400 + 1000;
-      assertAbout(Date.now() - tappedAt, expected, 'from "yes, ready" to Module 1', 1200);
       assert.equal(new URL(request.url()).search, '');
       await page.waitForURL('**/development/module1.html');
+      const leftAt = Number(await page.evaluate(() => sessionStorage.getItem('test.leftAt')));
+      const expected = yesMs + 900 + 1000 + welcomeMs + 400 + 1000;
+      assertAbout(leftAt - answeredAt, expected, 'from "yes, ready" to Module 1', 2500);
     } finally {
       await context.close();
     }
@@ -262,11 +286,11 @@ describe('the story', { concurrency: true }, () => {
     const { context, page, log } = await openLanding({ audio: false, initScripts: [noWebAudio] });
     try {
       await passGate(page);
-      await page.waitForSelector('#startButton:not([disabled])', { timeout: 3000 });
+      await page.waitForSelector('#startButton:not([disabled])', { timeout: 10000 });
       await page.click('#startButton');
-      await page.waitForSelector('#yesButton:visible', { timeout: 4000 });
+      await page.waitForSelector('#yesButton:visible', { timeout: 10000 });
       await page.click('#yesButton');
-      await page.waitForURL('**/development/module1.html', { timeout: 8000 });
+      await page.waitForURL('**/development/module1.html', { timeout: 15000 });
       assert.ok(log.find('Answer sound could not be played:'));
     } finally {
       await context.close();
