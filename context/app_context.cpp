@@ -9,18 +9,6 @@
 
 namespace veltanor {
 
-namespace {
-
-SemanticVersion parse_version_or_fail(std::string_view text) {
-    try {
-        return parse_semantic_version(text);
-    } catch (const InvalidSemanticVersion& error) {
-        fatal_error(std::string("a result expected to be a success was an error: ") + error.what());
-    }
-}
-
-}  // namespace
-
 WindowRecord main_window_record() {
     WindowRecord window;
     window.label = std::string(app_identity::main_window_label);
@@ -76,7 +64,9 @@ AppContext build_context_from(const EmbeddedAssetStore& store, const ContextText
 
     // 8. Package metadata.
     std::string version_copy(texts.version_text);
-    PackageMetadata package_metadata{std::string(texts.product_name), parse_version_or_fail(version_copy),
+    SemanticVersion version =
+        expect_success<InvalidSemanticVersion>([&] { return parse_semantic_version(version_copy); });
+    PackageMetadata package_metadata{std::string(texts.product_name), std::move(version),
                                      app_identity::authors, app_identity::description, app_identity::package_name};
 
     // 9.-11. The manifests, the resolved capability and the authority.

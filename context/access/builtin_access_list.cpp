@@ -4,25 +4,14 @@
 
 namespace veltanor {
 
-namespace {
-
-WildcardPattern compile_window_pattern(std::string_view text) {
-    try {
-        return WildcardPattern(text);
-    } catch (const InvalidWildcardPattern& error) {
-        fatal_error(std::string("a result expected to be a success was an error: ") + error.what());
-    }
-}
-
-}  // namespace
-
 ResolvedAccessList builtin_access_list() {
     ResolvedAccessList list;
     for (const auto& grant : generated::grant_tables) {
         ResolvedCommand command;
         command.context = LocalContent{};
         for (std::string_view pattern : grant.window_patterns)
-            command.window_patterns.push_back(compile_window_pattern(pattern));
+            command.window_patterns.push_back(
+                expect_success<InvalidWildcardPattern>([pattern] { return WildcardPattern(pattern); }));
         std::vector<ResolvedCommand> entries;
         entries.push_back(std::move(command));
         list.allowed.insert_or_assign(std::string(grant.key), std::move(entries));

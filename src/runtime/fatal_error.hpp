@@ -7,6 +7,7 @@
 // (destructors run, the thread's result becomes "ended by a fatal error");
 // anywhere else the process ends at once with exit status 101.
 
+#include <string>
 #include <string_view>
 #if __has_include(<source_location>)
 #include <source_location>
@@ -41,6 +42,18 @@ inline constexpr std::string_view backtrace_variable = "VELTANOR_BACKTRACE";
 
 [[noreturn]] void fatal_error(std::string_view message,
                               SourceLocation location = SourceLocation::current());
+
+// Runs `make` and returns its result; an exception of type Error that it
+// throws becomes the fatal error "a result expected to be a success was an
+// error: <what>", reported at the caller's location.
+template <typename Error, typename Make>
+auto expect_success(Make&& make, SourceLocation location = SourceLocation::current()) {
+    try {
+        return make();
+    } catch (const Error& error) {
+        fatal_error(std::string("a result expected to be a success was an error: ") + error.what(), location);
+    }
+}
 
 // The exception that carries a fatal error out of a named thread. Deliberately
 // not a std::exception, so that no ordinary catch handler swallows it.

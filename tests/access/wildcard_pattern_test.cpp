@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "context/access/wildcard_pattern.hpp"
+#include "src/runtime/fatal_error.hpp"
 
 namespace veltanor {
 namespace {
@@ -33,6 +34,15 @@ TEST(WildcardPattern, MatchesTheWholeLabel) {
 TEST(WildcardPattern, PatternsThatDoNotCompile) {
     for (const char* pattern : {"[abc", "[", "main\\", "[!", "[z-a]", "[\\"})
         EXPECT_THROW(WildcardPattern{pattern}, InvalidWildcardPattern) << pattern;
+}
+
+// Building the access list compiles each window pattern this way: one that
+// does not compile ends the start-up.
+TEST(WildcardPatternDeathTest, UncompilablePatternIsFatal) {
+    EXPECT_EXIT(expect_success<InvalidWildcardPattern>([] { return WildcardPattern("[main"); }),
+                ::testing::ExitedWithCode(101),
+                "a result expected to be a success was an error: invalid wildcard pattern \"\\[main\": "
+                "\"\\[\" is not closed");
 }
 
 }  // namespace
