@@ -39,13 +39,13 @@ async function openMenuPage(options = {}) {
     const module = new URL(route.request().url()).pathname.match(/module(\d)\.html$/)[1];
     return route.fulfill({ status: 200, contentType: 'text/html; charset=utf-8', body: moduleStandIn(module) });
   });
-  // The landing page's voices are not needed here.
-  await opened.page.route('**/development/audio/**', (route) => route.fulfill({ status: 404, body: '' }));
+  // Voices and pictures play no part in the menu.
+  await opened.page.route(/\/development\/(audio|images)\//, (route) => route.fulfill({ status: 404, body: '' }));
   return opened;
 }
 
 async function visit(page, name) {
-  await page.goto(pageUrl(name));
+  await page.goto(pageUrl(name), { waitUntil: 'domcontentloaded' });
   await page.waitForSelector('.course-menu-button');
 }
 
@@ -56,7 +56,7 @@ async function openPanel(page) {
 
 async function chooseItem(page, key) {
   await openPanel(page);
-  await Promise.all([page.waitForEvent('load'), page.click(`.course-menu-panel [data-course-text="${key}"]`)]);
+  await Promise.all([page.waitForEvent('domcontentloaded'), page.click(`.course-menu-panel [data-course-text="${key}"]`)]);
 }
 
 const relative = (url) => {
@@ -81,7 +81,7 @@ const MENU_PAGES = [
   { name: 'module3.html', previous: 'module2.html' },
 ];
 
-describe('menu items', { concurrency: true }, () => {
+describe('menu items', { concurrency: 3 }, () => {
   for (const { name, previous } of MENU_PAGES) {
     test(`on ${name} every item leads where it should`, async () => {
       const { context, page } = await openMenuPage();
@@ -405,7 +405,7 @@ describe('about item, language and developer mode', { concurrency: true }, () =>
     for (const c of cases) {
       const { context, page } = await openMenuPage({ userAgent: c.userAgent, initScripts: c.initScripts || [] });
       try {
-        await page.goto(c.url, { referer: c.referer });
+        await page.goto(c.url, { referer: c.referer, waitUntil: 'domcontentloaded' });
         await page.waitForSelector('.course-menu-button');
         assert.equal(await page.evaluate(() => VelCourse.isDevelopment()), c.expected, c.label);
         assert.equal(await page.evaluate(() => document.documentElement.classList.contains('veltanor-native')), false, c.label);
