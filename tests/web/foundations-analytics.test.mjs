@@ -4,7 +4,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import crypto from 'node:crypto';
-import { startSite, startStaticServer, launchBrowser, openPage, routePage, recordRequests, makeTempDir } from './support/index.mjs';
+import { useSiteAndBrowser, startStaticServer, openPage, routePage, recordRequests, makeTempDir } from './support/index.mjs';
 import fs from 'node:fs';
 import path from 'node:path';
 
@@ -12,14 +12,11 @@ const TRACKER_BASE = 'https://analytics.veltanor.test/stats/';
 const TRACKER_SCRIPT = 'window.__trackerRan = true; window.__queueSeen = JSON.parse(JSON.stringify(window._paq));\n';
 const INTEGRITY = `sha384-${crypto.createHash('sha384').update(TRACKER_SCRIPT).digest('base64')}`;
 
-let site;
-let browser;
+const session = useSiteAndBrowser();
 let dir;
 let trackerServer;
 
 before(async () => {
-  site = await startSite();
-  browser = await launchBrowser();
   // The tracker's bytes come from a local server behind the HTTPS address.
   dir = makeTempDir();
   fs.writeFileSync(path.join(dir, 'matomo.js'), TRACKER_SCRIPT);
@@ -27,8 +24,6 @@ before(async () => {
 });
 
 after(async () => {
-  await browser?.close();
-  await site?.close();
   await trackerServer?.close();
   fs.rmSync(dir, { recursive: true, force: true });
 });
@@ -43,7 +38,7 @@ ${switchScript}<script src="js/matomo-tracking.js"></script></head><body>page</b
 }
 
 async function openAnalytics(config, { trackerBody } = {}) {
-  const { context, page, log } = await openPage(browser);
+  const { context, page, log } = await openPage(session.browser);
   const requests = recordRequests(page);
   await page.route(`${TRACKER_BASE}**`, async (route) => {
     const url = new URL(route.request().url());
@@ -51,7 +46,7 @@ async function openAnalytics(config, { trackerBody } = {}) {
     const body = trackerBody ?? await response.text();
     await route.fulfill({ status: response.status, body, headers: { 'Content-Type': 'text/javascript', 'Access-Control-Allow-Origin': '*' } });
   });
-  const address = new URL('development/foundations-analytics.html', site.url).href;
+  const address = new URL('development/foundations-analytics.html', session.site.url).href;
   await routePage(page, address, fixture(config));
   await page.goto(address);
   await page.waitForLoadState('load');
@@ -62,7 +57,7 @@ async function openAnalytics(config, { trackerBody } = {}) {
     })).filter((s) => !s.src.includes('/development/js/')),
     ran: window.__trackerRan === true,
   }));
-  const outside = requests.filter((url) => !url.startsWith(site.url));
+  const outside = requests.filter((url) => !url.startsWith(session.site.url));
   await context.close();
   return { ...state, outside, log };
 }
@@ -114,8 +109,8 @@ test('a tracker script whose bytes differ from the integrity value is not run', 
 });
 
 test('an existing command queue is appended to', async () => {
-  const address = new URL('development/foundations-analytics.html', site.url).href;
-  const { context, page } = await openPage(browser);
+  const address = new URL('development/foundations-analytics.html', session.site.url).href;
+  const { context, page } = await openPage(session.browser);
   try {
     await page.route(`${TRACKER_BASE}**`, (route) => route.abort());
     await page.addInitScript(() => { window._paq = [['setCustomDimension', 1, 'x']]; });

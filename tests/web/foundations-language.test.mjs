@@ -1,21 +1,10 @@
 // The interface language (js/interface-language.js): the stored choice, the
 // browser's language, the country lookup, set, and storage that refuses.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startSite, launchBrowser, openPage, routePage } from './support/index.mjs';
+import { useSiteAndBrowser, openPage, routePage } from './support/index.mjs';
 
-let site;
-let browser;
-
-before(async () => {
-  site = await startSite();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+const session = useSiteAndBrowser();
 
 const FIXTURE_HTML = `<!doctype html><html lang="en"><head><meta charset="utf-8"><title>language</title>
 <script src="js/interface-language.js" defer></script>
@@ -49,11 +38,11 @@ function refusingStorage() {
 }
 
 async function openLanguagePage({ languages = ['en-US'], language = 'en-US', stored, country, refuse = false } = {}) {
-  const { context, page, log } = await openPage(browser);
+  const { context, page, log } = await openPage(session.browser);
   await page.addInitScript(languageSetup, { languages, language, stored });
   if (refuse) await page.addInitScript(refusingStorage);
-  if (country) await page.route(new URL('/geo-country', site.url).href, country);
-  const fixture = new URL('development/foundations-language.html', site.url).href;
+  if (country) await page.route(new URL('/geo-country', session.site.url).href, country);
+  const fixture = new URL('development/foundations-language.html', session.site.url).href;
   await routePage(page, fixture, FIXTURE_HTML);
   await page.goto(fixture);
   await page.waitForFunction(() => window.VelInterfaceLanguage);

@@ -1,22 +1,11 @@
 // The classroom sheet (js/common.js, css/common.css): its size in the
 // program's window and in other windows, on a phone, and on a landscape touch
 // tablet with a two-finger pinch.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startSite, launchBrowser, openPage, routePage } from './support/index.mjs';
+import { useSiteAndBrowser, openPage, routePage } from './support/index.mjs';
 
-let site;
-let browser;
-
-before(async () => {
-  site = await startSite();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+const session = useSiteAndBrowser();
 
 const ANDROID_PHONE = 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/126.0 Mobile Safari/537.36';
 const ANDROID_TABLET = 'Mozilla/5.0 (Linux; Android 14; SM-X910) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/126.0 Safari/537.36';
@@ -30,14 +19,15 @@ ${board ? '<div id="board"><div id="letters"></div></div>' : ''}
 <div id="unit-probe" style="position:absolute;left:0;top:0;width:var(--canvas-unit);height:1px"></div>
 <button id="card" style="position:absolute;left:10%;top:10%;width:30%;height:10%">card</button>
 </div></div>
-<script>window.cardTaps = 0; document.getElementById('card').addEventListener('click', () => { window.cardTaps += 1; });</script>
+<script>window.resizedTo = []; window.addEventListener('resize', () => window.resizedTo.push(innerWidth));
+window.cardTaps = 0; document.getElementById('card').addEventListener('click', () => { window.cardTaps += 1; });</script>
 </body></html>`;
 }
 
 async function openSheet({ board, clock = false, ...contextOptions } = {}) {
-  const { context, page, log } = await openPage(browser, contextOptions);
+  const { context, page, log } = await openPage(session.browser, contextOptions);
   if (clock) await page.clock.install();
-  const address = new URL('development/foundations-sheet.html', site.url).href;
+  const address = new URL('development/foundations-sheet.html', session.site.url).href;
   await routePage(page, address, fixture({ board }));
   await page.goto(address);
   await page.waitForFunction(() => window.PLATFORM && document.getElementById('app-canvas').hasAttribute('data-pinch-bound'));
@@ -67,6 +57,16 @@ function measure(page) {
   });
 }
 
+// Resize events reach the page a frame later: wait for the one of this size.
+async function resizeTo(page, width) {
+  await page.setViewportSize({ width, height: 704 });
+  for (let i = 0; i < 200; i += 1) {
+    if (await page.evaluate((w) => window.resizedTo.includes(w), width)) return;
+    await new Promise((resolve) => setTimeout(resolve, 25));
+  }
+  throw new Error(`no resize event for width ${width}`);
+}
+
 test("the program's 396 x 704 window, widened and narrowed", async () => {
   const { context, page } = await openSheet({ clock: true });
   try {
@@ -78,16 +78,16 @@ test("the program's 396 x 704 window, widened and narrowed", async () => {
     });
 
     // Resizing is debounced: 80 ms after the last resize event.
-    await page.setViewportSize({ width: 600, height: 704 });
+    await resizeTo(page, 600);
     await page.clock.runFor(40);
-    await page.setViewportSize({ width: 800, height: 704 });
+    await resizeTo(page, 800);
     await page.clock.runFor(79);
     assert.equal((await measure(page)).width, 396, 'not before 80 ms after the last event');
     await page.clock.runFor(1);
     const wide = await measure(page);
     assert.deepEqual([wide.width, wide.height, wide.scrolls], [800, 1422.2, { x: false, y: true }]);
 
-    await page.setViewportSize({ width: 300, height: 704 });
+    await resizeTo(page, 300);
     await page.clock.runFor(80);
     const narrow = await measure(page);
     assert.deepEqual([narrow.width, narrow.height, narrow.scrolls.y], [300, 533.3, false]);
@@ -189,31 +189,25 @@ test('a click within 350 ms of a pinch is swallowed, one at 351 ms goes through'
   try {
     const cdp = await context.newCDPSession(page);
     const taps = () => page.evaluate(() => window.cardTaps);
-    const card = await page.evaluate(() => {
-      const box = document.getElementById('card').getBoundingClientRect();
-      return [box.left + box.width / 2, box.top + box.height / 2];
-    });
-    await page.mouse.click(card[0], card[1]);
+    // Taps the card where it is now, after the pinch ended `sinceMs` ago.
+    const tapCardAfter = async (sinceMs) => {
+      await page.evaluate(() => window.scrollTo(0, 0));
+      const [x, y] = await page.evaluate(() => {
+        const box = document.getElementById('card').getBoundingClientRect();
+        return [box.left + box.width / 2, box.top + box.height / 2];
+      });
+      await page.clock.runFor(sinceMs);
+      await page.mouse.click(x, y);
+    };
+    await tapCardAfter(0);
     assert.equal(await taps(), 1, 'before any pinch no click is swallowed');
 
     await pinch(cdp, [[600, 500], [700, 500]], [[590, 500], [710, 500]]);
-    await page.evaluate(() => window.scrollTo(0, 0));
-    const moved = await page.evaluate(() => {
-      const box = document.getElementById('card').getBoundingClientRect();
-      return [box.left + box.width / 2, box.top + box.height / 2];
-    });
-    await page.clock.runFor(350);
-    await page.mouse.click(moved[0], moved[1]);
+    await tapCardAfter(350);
     assert.equal(await taps(), 1, '350 ms after the pinch: swallowed');
 
     await pinch(cdp, [[600, 500], [700, 500]], [[595, 500], [705, 500]]);
-    await page.evaluate(() => window.scrollTo(0, 0));
-    const again = await page.evaluate(() => {
-      const box = document.getElementById('card').getBoundingClientRect();
-      return [box.left + box.width / 2, box.top + box.height / 2];
-    });
-    await page.clock.runFor(351);
-    await page.mouse.click(again[0], again[1]);
+    await tapCardAfter(351);
     assert.equal(await taps(), 2, '351 ms after the pinch: goes through');
   } finally {
     await context.close();

@@ -1,21 +1,10 @@
 // Browser storage that refuses every access: the landing and module pages
 // load without an error, lay out as usual and fall back to the defaults.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startSite, launchBrowser, openPage } from './support/index.mjs';
+import { useSiteAndBrowser, openPage } from './support/index.mjs';
 
-let site;
-let browser;
-
-before(async () => {
-  site = await startSite();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+const session = useSiteAndBrowser();
 
 // Every storage method throws, as a store that is full or refused does.
 function refusingMethods() {
@@ -40,11 +29,11 @@ const PAGES = ['development/index.html', 'development/module1.html', 'developmen
 test('with refused storage every page loads without an error', async () => {
   for (const [mode, refuse] of [['methods throw', refusingMethods], ['stores unreachable', refusingStores]]) {
     for (const address of PAGES) {
-      const { context, page, log } = await openPage(browser);
+      const { context, page, log } = await openPage(session.browser);
       try {
         await page.addInitScript(thaiBrowser);
         await page.addInitScript(refuse);
-        await page.goto(new URL(address, site.url).href);
+        await page.goto(new URL(address, session.site.url).href);
         await page.waitForLoadState('load');
         await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 500)));
         const state = await page.evaluate(() => {

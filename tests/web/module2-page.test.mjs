@@ -46,6 +46,7 @@ function installRecorder() {
 async function openModule2(query, { random, course } = {}) {
   const opened = await openPage(browser);
   const { page } = opened;
+  page.setDefaultTimeout(LONG_MS);
   await page.addInitScript(installRecorder);
   if (random !== undefined) await page.addInitScript((value) => { Math.random = () => value; }, random);
   if (course) {

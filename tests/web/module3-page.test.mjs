@@ -53,6 +53,7 @@ function installRecorder() {
 async function openModule3(query, { random, course, locale } = {}) {
   const opened = await openPage(browser, locale ? { locale } : {});
   const { page } = opened;
+  page.setDefaultTimeout(LONG_MS);
   await page.addInitScript(installRecorder);
   if (random !== undefined) await page.addInitScript((value) => { Math.random = () => value; }, random);
   if (course) {

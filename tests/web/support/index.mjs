@@ -7,3 +7,4 @@ export { ConsoleLog } from './console-log.mjs';
 export { makeTempDir, makeToneWav, makeToneMp3 } from './media-fixtures.mjs';
 export { routePage, routeFile, recordRequests } from './routes.mjs';
 export { playbackProbe, promiseProbe } from './page-probes.mjs';
+export { useSiteAndBrowser } from './session.mjs';
