@@ -374,7 +374,7 @@ describe('Module 2', { concurrency: true }, () => {
       await page.waitForFunction(() => window.__events.some((event) => event.what === 'vel-reward-rainbow' && event.kind === 'removed'),
         null, { timeout: LONG_MS });
       assert.deepEqual(rewardsGiven(await page.evaluate(() => window.__events)), ['shake', 'shake over', 'rainbow', 'rainbow over']);
-      await page.waitForURL(/\/development\/module3\.html$/, { timeout: 10000 });
+      await page.waitForURL(/\/development\/module3\.html$/, { waitUntil: 'commit' });
       assert.equal(new URL(page.url()).search, '', 'the hand-over carries no parameter');
     } finally {
       await context.close();

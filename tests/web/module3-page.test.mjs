@@ -297,7 +297,7 @@ describe('Module 3', { concurrency: true }, () => {
       assert.equal(await typed(page), beforeKeys);
       await pause(1200);
       await page.locator('#farewell-home').click();
-      await page.waitForURL(/\/development\/index\.html$/);
+      await page.waitForURL(/\/development\/index\.html$/, { waitUntil: 'commit' });
       assert.deepEqual(log.pageErrors(), []);
     } finally {
       await context.close();
