@@ -3,7 +3,6 @@
 #include <brotli/decode.h>
 
 #include <algorithm>
-#include <array>
 #include <memory>
 
 namespace veltanor {
@@ -25,7 +24,7 @@ std::optional<std::vector<std::uint8_t>> decode_brotli_stream(std::span<const st
     }
     std::vector<std::uint8_t> output;
     output.reserve(blob.size());
-    std::array<std::uint8_t, window_size> window;
+    std::size_t produced = 0;
 
     std::size_t consumed = 0;
     for (;;) {
@@ -34,12 +33,26 @@ std::optional<std::vector<std::uint8_t>> decode_brotli_stream(std::span<const st
         std::size_t available_in = chunk;
         BrotliDecoderResult result;
         do {
-            std::uint8_t* next_out = window.data();
-            std::size_t available_out = window.size();
+            // The output window is the next (at most) 4,096 bytes at the end of
+            // the buffer, so decoded bytes are written once, in place; the
+            // buffer grows only when it is full.
+            if (produced == output.capacity()) {
+                // Most files decode a little larger than their blob: grow to
+                // the size the ratio so far predicts, plus a window.
+                const std::size_t read = std::max<std::size_t>(consumed + chunk - available_in, 1);
+                const double ratio = static_cast<double>(produced) / static_cast<double>(read);
+                const auto predicted = static_cast<std::size_t>(ratio * static_cast<double>(blob.size()));
+                output.reserve(std::max(predicted, produced) + window_size);
+            }
+            const std::size_t room = std::min(window_size, output.capacity() - produced);
+            output.resize(produced + room);
+            std::uint8_t* next_out = output.data() + produced;
+            std::size_t available_out = room;
             result = BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in,
                                                    &available_out, &next_out, nullptr);
-            output.insert(output.end(), window.data(), next_out);
+            produced += room - available_out;
         } while (result == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT);
+        output.resize(produced);
         consumed += chunk - available_in;
 
         switch (result) {

@@ -17,12 +17,22 @@ namespace {
 constexpr int fast_quality = 5;
 constexpr int best_quality = BROTLI_MAX_QUALITY;
 // Bumped whenever the compression settings change, so old cache files are not reused.
-constexpr const char* cache_version = "q5-11-w22-v1";
+constexpr const char* cache_version = "q5-11-wfit-v2";
+
+// The smallest window that holds the whole file: the decoder's ring buffer is
+// as large as the window, so a small file decodes in a small, cache-warm buffer.
+int window_bits_for(std::size_t size) {
+    int bits = BROTLI_MIN_WINDOW_BITS;
+    while (bits < BROTLI_MAX_WINDOW_BITS && (std::size_t{1} << bits) - 16 < size) {
+        ++bits;
+    }
+    return bits;
+}
 
 std::vector<std::uint8_t> compress_with(std::span<const std::uint8_t> bytes, int quality) {
     std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(bytes.size()));
     std::size_t size = out.size();
-    if (out.empty() || BrotliEncoderCompress(quality, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, bytes.size(),
+    if (out.empty() || BrotliEncoderCompress(quality, window_bits_for(bytes.size()), BROTLI_MODE_GENERIC, bytes.size(),
                                              bytes.data(), &size, out.data()) != BROTLI_TRUE) {
         throw SitePackError("Brotli compression failed");
     }
