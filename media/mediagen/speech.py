@@ -1,6 +1,7 @@
 """Speech recordings: festival's HTS voice, one festival process per batch of texts."""
 import os
 import shutil
+import wave
 from concurrent.futures import ThreadPoolExecutor
 
 from . import audio, phonemes
@@ -8,7 +9,11 @@ from .cache import content_key, move_into_cache
 from .tools import run
 from .voices import VOICES
 
-RECIPE = "speech-4"
+RECIPE = "speech-5"
+# " | " in a text splits it into utterances spoken apart, with this much more silence between them
+# than the voice's own pauses (a letter's sound, then its word).
+PART_SEPARATOR = " | "
+PART_GAP = 0.15
 
 
 def scheme_string(text):
@@ -28,41 +33,78 @@ class SpeechItem:
         self.rate = round(VOICES[speaker]["rate"] * rate, 4)
         self.spoken, self.lexicon = phonemes.expand(text)
         self.key = content_key(RECIPE, tools, VOICES[speaker], self.rate, self.spoken, self.lexicon, length,
-                               audio.LAME_ARGS, audio.TRIM, audio.PAD)
+                               PART_GAP, audio.LAME_ARGS, audio.TRIM, audio.PAD)
 
 
-def festival_script_lines(lexicon, utterances):
-    """A festival program that saves each (text, speaking rate, wav path) utterance; lexicon entries first."""
+class Utterance:
+    """One text to synthesise into one raw WAV file."""
+
+    def __init__(self, spoken, rate, lexicon, raw):
+        self.spoken = spoken
+        self.rate = rate
+        self.lexicon = lexicon
+        self.raw = raw
+
+
+def festival_script(parts, lexicon):
+    """A festival program that saves each (text, speaking rate, wav path) part; lexicon entries first."""
     lines = [f"({VOICES['teacher']['festival_voice']})", "(define voice_engine_params hts_engine_params)"]
     lines += sorted(set(lexicon))
-    for text, rate, wav in utterances:
+    for text, rate, wav in parts:
         lines.append(f"(set! hts_engine_params (append voice_engine_params (list (list \"-r\" {rate}))))")
         lines.append(f"(utt.save.wave (SynthText {scheme_string(text)}) {scheme_string(wav)} 'riff)")
-    return lines
+    return "\n".join(lines) + "\n"
 
 
-def festival_script(items, scratch):
-    lexicon = [entry for item in items for entry in item.lexicon]
-    utterances = [(item.spoken, item.rate, os.path.join(scratch, item.key + ".raw.wav")) for item in items]
-    return "\n".join(festival_script_lines(lexicon, utterances)) + "\n"
+def synthesise(utterances, scratch):
+    """Runs one festival process for all the utterances; each raw file holds its parts joined."""
+    parts, lexicon, joins = [], [], []
+    for n, utterance in enumerate(utterances):
+        lexicon += utterance.lexicon
+        files = []
+        for i, text in enumerate(utterance.spoken.split(PART_SEPARATOR)):
+            files.append(os.path.join(scratch, f"u{n}.part{i}.wav"))
+            parts.append((text, utterance.rate, files[-1]))
+        joins.append((files, utterance.raw))
+    script = os.path.join(scratch, "batch.scm")
+    with open(script, "w", encoding="utf-8") as handle:
+        handle.write(festival_script(parts, lexicon))
+    run(["festival", "--batch", script])
+    for files, raw in joins:
+        if len(files) == 1:
+            os.replace(files[0], raw)
+            continue
+        gap = raw + ".gap.wav"
+        run(["sox", "-R", "-n", "-r", str(wav_rate(files[0])), "-c", "1", "-b", "16", gap, "trim", "0", str(PART_GAP)])
+        joined = [f for pair in zip(files, [gap] * len(files)) for f in pair][:-1]
+        run(["sox", "-R", *joined, raw])
+
+
+def wav_rate(path):
+    with wave.open(path, "rb") as handle:
+        return handle.getframerate()
+
+
+def finish(item, raw, base):
+    """Shapes, fits and encodes one raw synthesis; returns the MP3's path."""
+    audio.shape(raw, base + ".shaped.wav", VOICES[item.speaker]["shape"])
+    final = base + ".shaped.wav"
+    if item.length:
+        audio.fit_length(final, base + ".fit.wav", item.length)
+        final = base + ".fit.wav"
+    audio.encode_mp3(final, base + ".mp3")
+    return base + ".mp3"
 
 
 def produce_batch(items, cache):
     scratch = cache.scratch()
     try:
-        script = os.path.join(scratch, "batch.scm")
-        with open(script, "w", encoding="utf-8") as handle:
-            handle.write(festival_script(items, scratch))
-        run(["festival", "--batch", script])
-        for item in items:
-            base = os.path.join(scratch, item.key)
-            audio.shape(base + ".raw.wav", base + ".shaped.wav", VOICES[item.speaker]["shape"])
-            final = base + ".shaped.wav"
-            if item.length:
-                audio.fit_length(final, base + ".fit.wav", item.length)
-                final = base + ".fit.wav"
-            audio.encode_mp3(final, base + ".mp3")
-            move_into_cache(base + ".mp3", cache.path(item.key, item.ext))
+        raws = [os.path.join(scratch, item.key + ".raw.wav") for item in items]
+        synthesise([Utterance(item.spoken, item.rate, item.lexicon, raw) for item, raw in zip(items, raws)],
+                   scratch)
+        for item, raw in zip(items, raws):
+            mp3 = finish(item, raw, os.path.join(scratch, item.key))
+            move_into_cache(mp3, cache.path(item.key, item.ext))
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
 
