@@ -76,9 +76,9 @@ def bells(media_dir, tools):
 
 def fonts(project_dir, tools):
     return [
-        files.Woff2CompressItem("fonts/Andika-Regular.woff2", ANDIKA, tools),
-        files.Woff2DecompressItem("development/fonts/Fredoka-SemiBold.ttf",
-                                  os.path.join(project_dir, NODE_MODULES, FREDOKA), tools),
+        files.FontConversionItem("fonts/Andika-Regular.woff2", ANDIKA, "woff2_compress", tools),
+        files.FontConversionItem("development/fonts/Fredoka-SemiBold.ttf",
+                                 os.path.join(project_dir, NODE_MODULES, FREDOKA), "woff2_decompress", tools),
     ]
 
 

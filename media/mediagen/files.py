@@ -21,36 +21,22 @@ class CopyItem:
         return dest
 
 
-class Woff2CompressItem:
-    """A TrueType font compressed to WOFF2 (woff2_compress is deterministic)."""
-    ext = ".woff2"
+class FontConversionItem:
+    """A font converted by one of the woff2 tools (both deterministic), which write their output
+    beside their input under the other extension."""
 
-    def __init__(self, out, source, tools):
+    def __init__(self, out, source, tool, tools):
         self.out = out
         self.source = source
-        self.key = content_key(RECIPE, tools, "woff2-compress", file_digest(source))
+        self.tool = tool
+        self.ext = os.path.splitext(out)[1]
+        self.key = content_key(RECIPE, tools, tool, file_digest(source))
 
     def render(self, scratch):
-        ttf = os.path.join(scratch, "font.ttf")
-        shutil.copyfile(self.source, ttf)
-        run(["woff2_compress", ttf])
-        return os.path.join(scratch, "font.woff2")
-
-
-class Woff2DecompressItem:
-    """A WOFF2 font unpacked to TrueType."""
-    ext = ".ttf"
-
-    def __init__(self, out, source, tools):
-        self.out = out
-        self.source = source
-        self.key = content_key(RECIPE, tools, "woff2-decompress", file_digest(source))
-
-    def render(self, scratch):
-        packed = os.path.join(scratch, "font.woff2")
+        packed = os.path.join(scratch, "font" + os.path.splitext(self.source)[1])
         shutil.copyfile(self.source, packed)
-        run(["woff2_decompress", packed])
-        return os.path.join(scratch, "font.ttf")
+        run([self.tool, packed])
+        return os.path.join(scratch, "font" + self.ext)
 
 
 def produce(items, cache, jobs):
