@@ -1,0 +1,3 @@
+#include "src/host/run.hpp"
+
+int main() { veltanor::run(); }

@@ -1,0 +1,7 @@
+#include "src/host/on_setup.hpp"
+
+namespace veltanor {
+
+std::optional<SetupError> on_setup(Application&) { return std::nullopt; }
+
+}  // namespace veltanor

@@ -1,0 +1,163 @@
+#include "src/shell/application.hpp"
+
+#include "context/runtime_folder_rule.hpp"
+#include "src/runtime/fatal_error.hpp"
+#include "src/shell/app_scheme.hpp"
+#include "src/shell/host_origin.hpp"
+#include "src/shell/process_arguments.hpp"
+#include "src/shell/profile_folder.hpp"
+#include "src/shell/shell_command_groups.hpp"
+#include "src/shell/shell_error.hpp"
+#include "src/shell/web_view.hpp"
+#include "src/shell/web_view_runtime.hpp"
+#include "src/shell/window.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace veltanor {
+
+namespace {
+
+constexpr std::string_view build_failure_message = "error while running the application: ";
+constexpr std::string_view setup_failure_message = "Failed to setup app: ";
+constexpr std::string_view missing_runtime_error = "Could not find the webview runtime, make sure it is installed";
+
+// The running executable's path, read once.
+std::optional<std::filesystem::path> executable_path() {
+    std::error_code error;
+    auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return std::nullopt;
+    return path;
+}
+
+void apply_fixed_runtime_rule(const HostConfiguration& configuration) {
+    const auto folder = fixed_runtime_folder_for(
+        configuration.bundle_settings.windows_settings.runtime_install_mode, executable_path());
+    if (!folder) return;
+    const std::string name(fixed_runtime_variable);
+    if (setenv(name.c_str(), folder->c_str(), 1) != 0)
+        fatal_error("failed to set the environment variable " + name + " to \"" + folder->string() +
+                    "\": " + std::strerror(errno));
+}
+
+std::string application_path_of(const WindowUrl& url) {
+    if (const auto* path = std::get_if<AppPath>(&url)) return start_address_for(path->path);
+    if (const auto* external = std::get_if<ExternalUrl>(&url)) return external->url;
+    return std::get<CustomSchemeUrl>(url).url;
+}
+
+}  // namespace
+
+ShellServices default_shell_services() { return {find_web_view_runtime, nullptr}; }
+
+// ---- building ----
+
+ApplicationBuilder::ApplicationBuilder(ShellServices services) : services_(std::move(services)) {}
+
+ApplicationBuilder& ApplicationBuilder::setup(SetupHook hook) {
+    setup_ = std::move(hook);
+    return *this;
+}
+
+Application& ApplicationBuilder::build(AppContext context) {
+    // The application lives until the process ends inside its loop.
+    return *new Application(std::move(context), std::move(setup_), std::move(services_));
+}
+
+Application::Application(AppContext context, SetupHook setup, ShellServices services)
+    : context_(std::move(context)), setup_(std::move(setup)), services_(std::move(services)) {
+    apply_fixed_runtime_rule(context_.configuration);
+    try {
+        // The event loop, bound to this (the main) thread. GTK parses none of
+        // the program's arguments; the window class is the package name.
+        g_set_prgname(std::string(context_.package_metadata.package_name).c_str());
+        if (!gtk_init_check(nullptr, nullptr)) throw ShellError("failed to initialise GTK: cannot open the display");
+        if (services_.web_view_runtime_present) web_view_runtime_present_ = services_.web_view_runtime_present();
+        // No menu exists, so there is no menu event to forward.
+        for (const auto name : leading_command_groups) register_command_group(std::string(name));
+        arguments_ = process_arguments();
+        register_command_group(std::string(channel_group_name));
+    } catch (const std::exception& error) {
+        fatal_error(std::string(build_failure_message) + error.what());
+    }
+}
+
+void Application::register_command_group(const std::string& name) {
+    initialise_command_group(name, plugin_settings_for(context_.configuration, name));
+    groups_.register_group(name, implemented_commands(name));
+    group_order_.push_back(name);
+}
+
+// ---- running ----
+
+void Application::run() {
+    g_idle_add_full(G_PRIORITY_HIGH, reinterpret_cast<GSourceFunc>(&Application::first_turn), this, nullptr);
+    gtk_main();
+    // The loop only stops when the process ends inside it.
+    fatal_error("the event loop stopped unexpectedly");
+}
+
+int Application::first_turn(void* self) {
+    static_cast<Application*>(self)->set_up();
+    return G_SOURCE_REMOVE;
+}
+
+void Application::set_up() {
+    std::optional<SetupError> failure;
+    try {
+        for (const auto& record : context_.configuration.app_settings.window_list)
+            if (record.create) create_window(record);
+    } catch (const std::exception& error) {
+        failure = SetupError{error.what()};
+    }
+    if (!failure) {
+        context_.asset_source->attach(*this);
+        if (setup_) failure = setup_(*this);
+    }
+    if (failure) fatal_error(std::string(setup_failure_message) + failure->text);
+}
+
+void Application::create_window(const WindowRecord& record) {
+    if (windows_.contains(record.label))
+        throw ShellError("a window with the label \"" + record.label + "\" already exists");
+
+    GtkWidget* window = veltanor::create_window(record, context_.default_window_icon);
+    if (!web_view_runtime_present_) {
+        gtk_widget_destroy(window);
+        show_missing_runtime_dialog();
+        throw ShellError(std::string(missing_runtime_error));
+    }
+    if (!web_context_) {
+        web_context_ = create_web_context(profile_folders(context_.configuration.identifier));
+        register_host_scheme(web_context_, context_);
+    }
+    const WebViewOptions options{application_path_of(record.url), record.devtools.value_or(false),
+                                 context_.configuration.app_settings.security_options.freeze_prototypes};
+    WebKitWebView* view = create_web_view(web_context_, options);
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+    windows_.emplace(record.label, AppWindow{record.label, window, view});
+    g_signal_connect(window, "destroy", G_CALLBACK(&Application::window_destroyed), this);
+
+    if (services_.web_view_created) services_.web_view_created(*this, view);
+    open_start_address(view, options);
+    show_window(window, record);
+}
+
+void Application::window_destroyed(GtkWidget* window, void* self) {
+    static_cast<Application*>(self)->forget_window(window);
+}
+
+void Application::forget_window(GtkWidget* window) {
+    std::erase_if(windows_, [window](const auto& entry) { return entry.second.window == window; });
+    // With no window left the application exits; nothing prevents it.
+    if (windows_.empty()) std::exit(0);
+}
+
+}  // namespace veltanor

@@ -1,0 +1,103 @@
+#pragma once
+// The shell's application: built from the AppContext on the main thread, it
+// owns the event loop, the windows and their web views. Set-up happens on the
+// loop's first turn (the configured windows, then the asset source's attach,
+// then the set-up hook); the process ends with status 0 from inside the loop
+// once the last window has closed.
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "context/access/command_groups.hpp"
+#include "context/app_context.hpp"
+
+typedef struct _GtkWidget GtkWidget;
+typedef struct _WebKitWebContext WebKitWebContext;
+typedef struct _WebKitWebView WebKitWebView;
+
+namespace veltanor {
+
+class Application;
+
+// A set-up hook's failure, reported as "Failed to setup app: <text>".
+struct SetupError {
+    std::string text;
+};
+using SetupHook = std::function<std::optional<SetupError>(Application&)>;
+
+// What the shell asks of its surroundings. The program uses the defaults; the
+// host's tests replace single members to provoke a failure or to observe.
+struct ShellServices {
+    // Whether the web view runtime is installed; looked up when the event
+    // loop is created, acted on when a web view is created.
+    std::function<bool()> web_view_runtime_present;
+    // Called once a window's web view exists, before it starts loading.
+    std::function<void(Application&, WebKitWebView*)> web_view_created;
+};
+
+ShellServices default_shell_services();
+
+struct AppWindow {
+    std::string label;
+    GtkWidget* window = nullptr;
+    WebKitWebView* web_view = nullptr;
+};
+
+class Application {
+public:
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // Runs the event loop on the main thread; never returns.
+    [[noreturn]] void run();
+
+    const AppContext& context() const { return context_; }
+    const std::vector<std::string>& arguments() const { return arguments_; }
+    const CommandGroupRegistry& command_groups() const { return groups_; }
+    const std::vector<std::string>& command_group_order() const { return group_order_; }
+    const std::map<std::string, AppWindow, std::less<>>& windows() const { return windows_; }
+
+private:
+    friend class ApplicationBuilder;
+    Application(AppContext context, SetupHook setup, ShellServices services);
+
+    void register_command_group(const std::string& name);
+    void set_up();
+    void create_window(const WindowRecord& record);
+    void forget_window(GtkWidget* window);
+
+    static int first_turn(void* self);
+    static void window_destroyed(GtkWidget* window, void* self);
+
+    AppContext context_;
+    SetupHook setup_;
+    ShellServices services_;
+    bool web_view_runtime_present_ = true;
+    std::vector<std::string> arguments_;
+    CommandGroupRegistry groups_;
+    std::vector<std::string> group_order_;
+    WebKitWebContext* web_context_ = nullptr;
+    std::map<std::string, AppWindow, std::less<>> windows_;
+};
+
+// Collects the application's settings before the context exists; only the
+// set-up hook is ever set.
+class ApplicationBuilder {
+public:
+    explicit ApplicationBuilder(ShellServices services = default_shell_services());
+    ApplicationBuilder& setup(SetupHook hook);
+
+    // Builds the application from the context: the fixed-runtime rule, the
+    // event loop, the command groups. A failure is a fatal error with the
+    // build-failure message.
+    Application& build(AppContext context);
+
+private:
+    SetupHook setup_;
+    ShellServices services_;
+};
+
+}  // namespace veltanor

@@ -1,0 +1,61 @@
+#include "src/shell/external_links.hpp"
+
+#include "src/shell/host_origin.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+namespace veltanor {
+
+bool opens_outside(std::string_view uri) {
+    const auto origin = origin_of(uri);
+    return !origin.empty() && origin != host_origin;
+}
+
+namespace {
+
+void open_with_system_handler(WebKitWebView* view, const char* uri) {
+    GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
+    GError* error = nullptr;
+    if (!gtk_show_uri_on_window(GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr, uri,
+                                GDK_CURRENT_TIME, &error)) {
+        g_warning("could not open %s: %s", uri, error->message);
+        g_error_free(error);
+    }
+}
+
+gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+        return FALSE;
+    auto* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (!uri || !opens_outside(uri)) return FALSE;
+    // Scripted loads inside a frame (an iframe's source, a page the host
+    // itself loads) are no links; a link the user follows and every new
+    // window are.
+    const bool followed_by_user = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ||
+                                  webkit_navigation_action_get_navigation_type(action) ==
+                                      WEBKIT_NAVIGATION_TYPE_LINK_CLICKED ||
+                                  webkit_navigation_action_is_user_gesture(action);
+    if (!followed_by_user) return FALSE;
+    open_with_system_handler(view, uri);
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+// A page that asks for a new window of our own origin gets none: the one
+// window is the whole program.
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+}  // namespace
+
+void install_external_link_policy(WebKitWebView* view) {
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+    g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
+}
+
+}  // namespace veltanor

@@ -1,0 +1,83 @@
+#include "src/shell/web_view.hpp"
+
+#include "context/host_configuration.hpp"
+#include "src/shell/bridge_script.hpp"
+#include "src/shell/external_links.hpp"
+#include "src/shell/permissions.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+namespace veltanor {
+
+namespace {
+
+void add_document_start_script(WebKitUserContentManager* manager, const std::string& source) {
+    WebKitUserScript* script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(manager, script);
+    webkit_user_script_unref(script);
+}
+
+// Without developer tools there is no context menu either: its items
+// include "Inspect Element" and page reloads a child should not meet.
+gboolean refuse_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {
+    return TRUE;
+}
+
+// A page's window.close() closes its window; the destruction waits for the
+// loop's next turn, outside WebKit's own signal emission.
+gboolean destroy_widget(gpointer widget) {
+    gtk_widget_destroy(GTK_WIDGET(widget));
+    g_object_unref(widget);
+    return G_SOURCE_REMOVE;
+}
+
+void on_close(WebKitWebView* view, gpointer) {
+    GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
+    if (GTK_IS_WINDOW(toplevel)) g_idle_add(destroy_widget, g_object_ref(toplevel));
+}
+
+}  // namespace
+
+WebKitWebContext* create_web_context(const ProfileFolders& folders) {
+    WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+        "base-data-directory", folders.data.c_str(), "base-cache-directory", folders.cache.c_str(), nullptr);
+    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+    g_object_unref(data);
+    return context;
+}
+
+WebKitWebView* create_web_view(WebKitWebContext* context, const WebViewOptions& options) {
+    WebKitSettings* settings = webkit_settings_new_with_settings(
+        "enable-developer-extras", options.developer_tools ? TRUE : FALSE,  //
+        "media-playback-requires-user-gesture", FALSE,                     // autoplay without a gesture
+        "enable-media-stream", TRUE,                                       // getUserMedia
+        "enable-webaudio", TRUE,                                           //
+        "javascript-can-open-windows-automatically", FALSE,                //
+        // Software rendering: the pages are small, and GPU drivers are the
+        // usual cause of blank web views on school machines.
+        "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
+
+    WebKitUserContentManager* scripts = webkit_user_content_manager_new();
+    if (options.freeze_prototypes) add_document_start_script(scripts, std::string(freeze_prototypes_script));
+    add_document_start_script(scripts, marker_script());
+
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings,
+                                              "user-content-manager", scripts, nullptr));
+    g_object_unref(settings);
+    g_object_unref(scripts);
+
+    install_permission_policy(view);
+    install_external_link_policy(view);
+    if (!options.developer_tools) g_signal_connect(view, "context-menu", G_CALLBACK(refuse_context_menu), nullptr);
+    g_signal_connect(view, "close", G_CALLBACK(on_close), nullptr);
+    return view;
+}
+
+void open_start_address(WebKitWebView* view, const WebViewOptions& options) {
+    webkit_web_view_load_uri(view, options.start_address.c_str());
+}
+
+}  // namespace veltanor

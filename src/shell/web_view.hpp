@@ -1,0 +1,32 @@
+#pragma once
+// The web view of a window and the web context all views share: the profile
+// in the application's folders, the site on the host's own scheme, playback
+// without a gesture, the microphone, the marker script, developer tools as
+// the window record says (off in this program).
+
+#include <string>
+
+#include "src/shell/profile_folder.hpp"
+
+typedef struct _WebKitWebContext WebKitWebContext;
+typedef struct _WebKitWebView WebKitWebView;
+
+namespace veltanor {
+
+// A web context whose website data lives in `folders`.
+WebKitWebContext* create_web_context(const ProfileFolders& folders);
+
+struct WebViewOptions {
+    std::string start_address;
+    bool developer_tools = false;
+    bool freeze_prototypes = false;
+};
+
+// A new view (floating reference, for a container to take); it has not
+// started loading yet.
+WebKitWebView* create_web_view(WebKitWebContext* context, const WebViewOptions& options);
+
+// Starts loading the view's start address.
+void open_start_address(WebKitWebView* view, const WebViewOptions& options);
+
+}  // namespace veltanor

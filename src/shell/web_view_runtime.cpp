@@ -1,0 +1,36 @@
+#include "src/shell/web_view_runtime.hpp"
+
+#include <gtk/gtk.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace veltanor {
+
+bool find_web_view_runtime() {
+    // WebKitGTK starts this helper for every web view; the library alone
+    // shows nothing.
+    const std::filesystem::path helper = std::filesystem::path(VELTANOR_WEBKIT_HELPER_FOLDER) / "WebKitWebProcess";
+    return access(helper.c_str(), X_OK) == 0;
+}
+
+void show_missing_runtime_dialog() {
+    const std::string address(web_view_runtime_download_address);
+    gchar* link = g_markup_printf_escaped("<a href=\"%s\">%s</a>", address.c_str(), address.c_str());
+    const std::string text = std::string("Could not find the WebView2 Runtime.\n\nMake sure it is installed or download it from ") +
+                             link +
+                             "\n\nYou may have it installed on another user account, but it is not available for "
+                             "this one.\n";
+    g_free(link);
+
+    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, nullptr);
+    gtk_window_set_title(GTK_WINDOW(dialog), "Error");
+    gtk_message_dialog_set_markup(GTK_MESSAGE_DIALOG(dialog), text.c_str());
+    // The label's own link handling opens the address with the system's
+    // default handler and leaves the dialog open.
+    gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+}
+
+}  // namespace veltanor

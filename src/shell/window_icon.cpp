@@ -1,0 +1,35 @@
+#include "src/shell/window_icon.hpp"
+
+#include "src/shell/shell_error.hpp"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <limits>
+
+namespace veltanor {
+
+std::optional<std::string> icon_problem(std::size_t byte_count, std::uint32_t width, std::uint32_t height) {
+    if (width == 0 || height == 0) return "the icon's width and height must not be zero";
+    if (byte_count % 4 != 0) return "the icon's byte count is not a multiple of 4";
+    const auto expected = std::uint64_t{4} * width * height;
+    if (expected != byte_count)
+        return "the icon's byte count " + std::to_string(byte_count) + " is not 4 x " + std::to_string(width) +
+               " x " + std::to_string(height);
+    // GdkPixbuf takes int sizes and strides.
+    if (std::uint64_t{4} * width > static_cast<std::uint64_t>(std::numeric_limits<int>::max()) ||
+        height > static_cast<std::uint32_t>(std::numeric_limits<int>::max()))
+        return "the icon is too large";
+    return std::nullopt;
+}
+
+GdkPixbuf* icon_pixbuf(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height) {
+    if (auto problem = icon_problem(rgba.size(), width, height)) throw ShellError("invalid window icon: " + *problem);
+    GBytes* pixels = g_bytes_new(rgba.data(), rgba.size());
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(pixels, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(width),
+                                                  static_cast<int>(height), static_cast<int>(width * 4));
+    g_bytes_unref(pixels);
+    if (!pixbuf) throw ShellError("invalid window icon: the system could not create it");
+    return pixbuf;
+}
+
+}  // namespace veltanor

@@ -1,0 +1,127 @@
+// The host with a page observer: the program's own parts (context, shell,
+// serving, set-up), plus a hook that waits for pages to load, runs a script in
+// each and prints its JSON result on standard output, one line per step.
+// Then it closes the window the way the user would, so the process ends with
+// the program's own exit status.
+//
+// usage: veltanor-host-probe STEP...
+//   STEP: [--load URI] --expect ADDRESS-SUFFIX --js FUNCTION-BODY
+//   The body runs as an async function; its return value is printed as JSON
+//   after "probe-result: ".
+
+#include "src/host/run.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Step {
+    std::optional<std::string> load;
+    std::string expect;
+    std::string script;
+};
+
+// Other programs on the session (the accessibility registry) may write to
+// the same standard output; results carry this prefix.
+constexpr const char* result_prefix = "probe-result: ";
+
+std::vector<Step> steps;
+std::size_t current = 0;
+bool evaluating = false;
+
+bool ends_with(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+void begin_step(WebKitWebView* view);
+void evaluated(GObject* source, GAsyncResult* result, gpointer);
+
+// Runs the current step's script once its page has finished loading.
+void evaluate_when_loaded(WebKitWebView* view, bool just_finished = false) {
+    if (evaluating || current >= steps.size() || (!just_finished && webkit_web_view_is_loading(view))) return;
+    const char* uri = webkit_web_view_get_uri(view);
+    if (!uri || !ends_with(uri, steps[current].expect)) return;
+    evaluating = true;
+    webkit_web_view_call_async_javascript_function(view, steps[current].script.c_str(), -1, nullptr, nullptr,
+                                                   nullptr, nullptr, evaluated, nullptr);
+}
+
+void evaluated(GObject* source, GAsyncResult* result, gpointer) {
+    auto* view = WEBKIT_WEB_VIEW(source);
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(view, result, &error);
+    if (!value) {
+        std::cout << result_prefix << "{\"scriptError\":" << "\"" << (error ? error->message : "unknown") << "\"}"
+                  << std::endl;
+        if (error) g_error_free(error);
+    } else {
+        char* json = jsc_value_to_json(value, 0);
+        std::cout << result_prefix << (json ? json : "null") << std::endl;
+        g_free(json);
+        g_object_unref(value);
+    }
+    evaluating = false;
+    ++current;
+    begin_step(view);
+}
+
+void begin_step(WebKitWebView* view) {
+    if (current == steps.size()) {
+        GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view));
+        gtk_window_close(GTK_WINDOW(window));
+        return;
+    }
+    if (steps[current].load)
+        webkit_web_view_load_uri(view, steps[current].load->c_str());
+    else
+        evaluate_when_loaded(view);
+}
+
+void load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+    if (event == WEBKIT_LOAD_FINISHED) evaluate_when_loaded(view, true);
+}
+
+gboolean load_failed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error, gpointer) {
+    std::cerr << "host probe: loading " << uri << " failed: " << error->message << std::endl;
+    return FALSE;
+}
+
+gboolean give_up(gpointer) {
+    std::cerr << "host probe: step " << current << " did not complete in time" << std::endl;
+    std::_Exit(3);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Step step;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string flag = argv[i];
+        if (flag == "--load") step.load = argv[i + 1];
+        else if (flag == "--expect") step.expect = argv[i + 1];
+        else if (flag == "--js") {
+            step.script = argv[i + 1];
+            steps.push_back(step);
+            step = {};
+        } else {
+            std::cerr << "host probe: unknown argument " << flag << std::endl;
+            return 2;
+        }
+    }
+    auto parts = veltanor::host_parts();
+    parts.shell.web_view_created = [](veltanor::Application&, WebKitWebView* view) {
+        g_signal_connect(view, "load-changed", G_CALLBACK(load_changed), nullptr);
+        g_signal_connect(view, "load-failed", G_CALLBACK(load_failed), nullptr);
+        g_timeout_add_seconds(40, give_up, nullptr);
+    };
+    veltanor::run_with(std::move(parts));
+}

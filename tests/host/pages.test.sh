@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Pages in the real web view, through the host probe (the program's own parts
+# plus a page observer): the root page served and its redirect followed, the
+# marker globals, local storage kept across two runs, the microphone granted
+# to the host's own origin and refused to another origin.
+# usage (inside tests/host/virtual-desktop): pages.test.sh BIN-FOLDER
+set -uo pipefail
+bin="$1"
+here="$(dirname "$0")"
+. "$here/checks.sh"
+trap '[ -n "${server:-}" ] && kill "$server" 2>/dev/null' EXIT
+results() { sed -n 's/^probe-result: //p'; }
+
+# Another origin: the development server on loopback.
+coproc serve { exec "$bin/veltanor-serve" --port 0; }
+server=$serve_PID
+read -r -u "${serve[0]}" other_origin
+check_match "the development server gives its address" '^http://127\.0\.0\.1:[0-9]+/?$' "$other_origin"
+
+token="kept-$RANDOM-$RANDOM"
+first_page='return { href: location.href, title: document.title,
+  host: typeof window.__VELTANOR_HOST__ === "object" && !!window.__VELTANOR_HOST__,
+  internals: typeof window.__VELTANOR_INTERNALS__, ipc: typeof window.__VELTANOR_IPC__ };'
+store_value="localStorage.setItem(\"veltanor.host-test\", \"$token\"); return { stored: localStorage.getItem(\"veltanor.host-test\") };"
+microphone='try {
+    const stream = await navigator.mediaDevices.getUserMedia({ audio: true });
+    const context = new AudioContext();
+    const analyser = context.createAnalyser();
+    context.createMediaStreamSource(stream).connect(analyser);
+    const samples = new Float32Array(analyser.fftSize);
+    let peak = 0;
+    for (let i = 0; i < 20 && peak < 0.05; i++) {
+      await new Promise((resolve) => setTimeout(resolve, 100));
+      analyser.getFloatTimeDomainData(samples);
+      peak = Math.max(peak, ...samples.map(Math.abs));
+    }
+    stream.getTracks().forEach((track) => track.stop());
+    await context.close();
+    return { granted: true, heard: peak > 0.05 };
+  } catch (error) {
+    return { granted: false, error: error.name };
+  }'
+
+# Both runs share the desktop's private data folder, as two starts of the
+# program share the user's.
+# Both runs share the desktop's private data folder, as two starts of the
+# program share the user's.
+output=$("$bin/veltanor-host-probe" \
+  --expect /development/index.html --js "$first_page" \
+  --expect /development/index.html --js "$store_value" \
+  --expect /development/index.html --js "$microphone" \
+  --load "$other_origin" --expect "${other_origin#http://127.0.0.1}" --js "$microphone" | results)
+check "the first run ends with status 0" 0 $?
+mapfile -t results <<<"$output"
+check "the root page redirects to the landing page" "veltanor://veltanor.localhost/development/index.html" \
+  "$(json_field "${results[0]:-{\}}" href)"
+check "the marker global is a truthy object" true "$(json_field "${results[0]:-{\}}" host)"
+check "__VELTANOR_INTERNALS__ is defined" object "$(json_field "${results[0]:-{\}}" internals)"
+check "__VELTANOR_IPC__ is defined" object "$(json_field "${results[0]:-{\}}" ipc)"
+check "local storage takes the value" "$token" "$(json_field "${results[1]:-{\}}" stored)"
+check "the host's own page gets the microphone" true "$(json_field "${results[2]:-{\}}" granted)"
+check "the microphone carries the virtual source's signal" true "$(json_field "${results[2]:-{\}}" heard)"
+check "another origin is refused the microphone" NotAllowedError "$(json_field "${results[3]:-{\}}" error)"
+
+output=$("$bin/veltanor-host-probe" \
+  --expect /development/index.html --js 'return { kept: localStorage.getItem("veltanor.host-test") };' | results)
+check "the second run ends with status 0" 0 $?
+check "local storage survives a restart" "$token" "$(json_field "${output:-{\}}" kept)"
+finish

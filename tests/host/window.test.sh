@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The real program on a virtual desktop: its window (title, content size,
+# position, icon), a page drawn in it, extra arguments ignored, and exit
+# status 0 once the window is closed as a window manager closes it.
+# usage (inside tests/host/virtual-desktop): window.test.sh BIN-FOLDER
+set -uo pipefail
+bin="$1"
+. "$(dirname "$0")/checks.sh"
+title="Vel Tanor's Zuzadad Zevaziv"
+
+"$bin/veltanor" --unknown-option extra words -- &
+pid=$!
+window=$("$bin/veltanor-x11-probe" wait "$title" 20)
+check "a window titled \"$title\" appears" 0 $?
+
+# No window manager runs, so there is no frame: the content is the whole
+# window, centred in the 1280 x 1024 screen.
+check "content 396 x 704, centred" "442 160 396 704" "$("$bin/veltanor-x11-probe" geometry "$window")"
+check "the window icon is the default window icon" match "$("$bin/veltanor-x11-probe" icon "$window")"
+
+# The page is drawn once it has loaded: wait for more than a blank screen.
+colours=0
+for _ in $(seq 100); do
+  colours=$("$bin/veltanor-x11-probe" colours "$window")
+  [ "$colours" -gt 16 ] && break
+  sleep 0.1
+done
+check_match "the window shows a page (distinct colours: $colours)" '^(1[7-9]|[2-9][0-9]|[0-9]{3,})$' "$colours"
+
+"$bin/veltanor-x11-probe" close "$window"
+wait "$pid"
+check "exit status after WM_DELETE_WINDOW" 0 $?
+finish

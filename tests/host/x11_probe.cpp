@@ -1,0 +1,172 @@
+// Looks at the program's window from outside, as the X server and a window
+// manager see it.
+//
+// usage: veltanor-x11-probe wait TITLE [SECONDS]   prints the window id
+//        veltanor-x11-probe geometry ID            "x y width height" of the content
+//        veltanor-x11-probe icon ID                "match" when _NET_WM_ICON holds the
+//                                                  default window icon, else what differs
+//        veltanor-x11-probe colours ID             distinct colours of the window's content
+//        veltanor-x11-probe close ID               sends WM_DELETE_WINDOW, as a window manager does
+
+#include "context/window_icon.hpp"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::string window_title(Display* display, Window window) {
+    const Atom net_wm_name = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(display, window, net_wm_name, 0, 1024, False, utf8, &type, &format, &count, &remaining,
+                           &data) == Success &&
+        data) {
+        title.assign(reinterpret_cast<char*>(data), count);
+        XFree(data);
+    }
+    return title;
+}
+
+Window find_window(Display* display, Window parent, const std::string& title) {
+    Window root = 0;
+    Window parent_of = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, parent, &root, &parent_of, &children, &count)) return 0;
+    Window found = 0;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
+            window_title(display, children[i]) == title)
+            found = children[i];
+        else
+            found = find_window(display, children[i], title);
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+int wait_for(Display* display, const std::string& title, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (Window window = find_window(display, DefaultRootWindow(display), title)) {
+            std::cout << window << std::endl;
+            return 0;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::cerr << "no window titled \"" << title << "\"" << std::endl;
+    return 1;
+}
+
+int geometry(Display* display, Window window) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes)) return 1;
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    std::cout << x << ' ' << y << ' ' << attributes.width << ' ' << attributes.height << std::endl;
+    return 0;
+}
+
+int icon(Display* display, Window window) {
+    const Atom net_wm_icon = XInternAtom(display, "_NET_WM_ICON", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, net_wm_icon, 0, 1 << 20, False, XA_CARDINAL, &type, &format, &count,
+                           &remaining, &data) != Success ||
+        !data || count < 2) {
+        std::cout << "no icon" << std::endl;
+        return 1;
+    }
+    // Format 32 properties come back as longs: width, height, then ARGB pixels.
+    const auto* values = reinterpret_cast<const unsigned long*>(data);
+    const auto expected = veltanor::default_window_icon();
+    bool matches = values[0] == expected.width && values[1] == expected.height &&
+                   count >= 2 + std::size_t{expected.width} * expected.height;
+    for (std::size_t i = 0; matches && i < std::size_t{expected.width} * expected.height; ++i) {
+        const auto* p = &expected.rgba[i * 4];
+        const unsigned long argb = (static_cast<unsigned long>(p[3]) << 24) | (static_cast<unsigned long>(p[0]) << 16) |
+                                   (static_cast<unsigned long>(p[1]) << 8) | p[2];
+        // Fully transparent pixels carry no colour worth comparing.
+        if (p[3] != 0 && (values[2 + i] & 0xffffffffUL) != argb) matches = false;
+    }
+    std::cout << (matches ? "match" : "differs: " + std::to_string(values[0]) + "x" + std::to_string(values[1]))
+              << std::endl;
+    XFree(data);
+    return matches ? 0 : 1;
+}
+
+int colours(Display* display, Window window) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes)) return 1;
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!image) return 1;
+    std::set<unsigned long> seen;
+    for (int y = 0; y < attributes.height; y += 2)
+        for (int x = 0; x < attributes.width; x += 2) seen.insert(XGetPixel(image, x, y));
+    XDestroyImage(image);
+    std::cout << seen.size() << std::endl;
+    return 0;
+}
+
+int close_window(Display* display, Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::cerr << "usage: veltanor-x11-probe wait|geometry|icon|colours|close ARG" << std::endl;
+        return 2;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::cerr << "cannot open the display" << std::endl;
+        return 2;
+    }
+    const std::string command = argv[1];
+    int status = 2;
+    if (command == "wait") status = wait_for(display, argv[2], argc > 3 ? std::atof(argv[3]) : 20.0);
+    else {
+        const auto window = static_cast<Window>(std::strtoul(argv[2], nullptr, 0));
+        if (command == "geometry") status = geometry(display, window);
+        else if (command == "icon") status = icon(display, window);
+        else if (command == "colours") status = colours(display, window);
+        else if (command == "close") status = close_window(display, window);
+    }
+    XCloseDisplay(display);
+    return status;
+}
