@@ -32,17 +32,24 @@ void report_allocation_failure(std::size_t requested_bytes) noexcept {
 
 namespace {
 
+void* try_allocate(std::size_t size) noexcept { return std::malloc(size == 0 ? 1 : size); }
+
+void* try_allocate_aligned(std::size_t size, std::align_val_t alignment) noexcept {
+    auto align = static_cast<std::size_t>(alignment);
+    if (align < sizeof(void*)) align = sizeof(void*);
+    void* block = nullptr;
+    return ::posix_memalign(&block, align, size == 0 ? 1 : size) == 0 ? block : nullptr;
+}
+
 void* allocate(std::size_t size) noexcept {
-    void* block = std::malloc(size == 0 ? 1 : size);
+    void* block = try_allocate(size);
     if (block == nullptr) veltanor::report_allocation_failure(size);
     return block;
 }
 
 void* allocate_aligned(std::size_t size, std::align_val_t alignment) noexcept {
-    auto align = static_cast<std::size_t>(alignment);
-    if (align < sizeof(void*)) align = sizeof(void*);
-    void* block = nullptr;
-    if (::posix_memalign(&block, align, size == 0 ? 1 : size) != 0) veltanor::report_allocation_failure(size);
+    void* block = try_allocate_aligned(size, alignment);
+    if (block == nullptr) veltanor::report_allocation_failure(size);
     return block;
 }
 
@@ -50,15 +57,16 @@ void* allocate_aligned(std::size_t size, std::align_val_t alignment) noexcept {
 
 void* operator new(std::size_t size) { return allocate(size); }
 void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+// The nothrow forms keep their promise: the caller handles a null result.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return try_allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return try_allocate(size); }
 void* operator new(std::size_t size, std::align_val_t alignment) { return allocate_aligned(size, alignment); }
 void* operator new[](std::size_t size, std::align_val_t alignment) { return allocate_aligned(size, alignment); }
 void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-    return allocate_aligned(size, alignment);
+    return try_allocate_aligned(size, alignment);
 }
 void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-    return allocate_aligned(size, alignment);
+    return try_allocate_aligned(size, alignment);
 }
 
 void operator delete(void* block) noexcept { std::free(block); }

@@ -108,6 +108,13 @@ TEST(AllocationFailureDeathTest, ReportsTheSizeAndAborts) {
                 "^memory allocation of 1152921504606846976 bytes failed\n$");
     EXPECT_EXIT(kept = new char[huge_request], ::testing::KilledBySignal(SIGABRT),
                 "memory allocation of 1152921504606846976 bytes failed");
+    EXPECT_EXIT(kept = new (std::align_val_t{64}) char[huge_request], ::testing::KilledBySignal(SIGABRT),
+                "memory allocation of 1152921504606846976 bytes failed");
+}
+
+TEST(AllocationFailure, NothrowFormsReturnNull) {
+    EXPECT_EQ(::operator new(huge_request, std::nothrow), nullptr);
+    EXPECT_EQ(::operator new(huge_request, std::align_val_t{64}, std::nothrow), nullptr);
 }
 #endif
 
