@@ -19,7 +19,7 @@ std::optional<PerfectHashLayout> try_seed(const std::vector<std::string>& keys, 
     std::vector<std::vector<std::size_t>> buckets(bucket_count);
     for (std::size_t index = 0; index < slot_count; ++index) {
         parts[index] = split_hash(hash_key(keys[index], seed));
-        buckets[parts[index].bucket % bucket_count].push_back(index);
+        buckets[bucket_of(parts[index], bucket_count)].push_back(index);
     }
     // Fullest buckets first, while most slots are still free.
     std::vector<std::size_t> order(bucket_count);
