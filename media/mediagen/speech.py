@@ -7,9 +7,9 @@ from concurrent.futures import ThreadPoolExecutor
 from . import audio, phonemes
 from .cache import content_key, move_into_cache
 from .tools import run
-from .voices import VOICES
+from .voices import VOICES, effects, engine_rate
 
-RECIPE = "speech-5"
+RECIPE = "speech-6"
 # " | " in a text splits it into utterances spoken apart, with this much more silence between them
 # than the voice's own pauses (a letter's sound, then its word).
 PART_SEPARATOR = " | "
@@ -30,7 +30,7 @@ class SpeechItem:
         self.speaker = speaker
         self.text = text
         self.length = length
-        self.rate = round(VOICES[speaker]["rate"] * rate, 4)
+        self.rate = engine_rate(speaker, rate)
         self.spoken, self.lexicon = phonemes.expand(text)
         self.key = content_key(RECIPE, tools, VOICES[speaker], self.rate, self.spoken, self.lexicon, length,
                                PART_GAP, audio.LAME_ARGS, audio.TRIM, audio.PAD)
@@ -87,7 +87,7 @@ def wav_rate(path):
 
 def finish(item, raw, base):
     """Shapes, fits and encodes one raw synthesis; returns the MP3's path."""
-    audio.shape(raw, base + ".shaped.wav", VOICES[item.speaker]["shape"])
+    audio.shape(raw, base + ".shaped.wav", effects(item.speaker))
     final = base + ".shaped.wav"
     if item.length:
         audio.fit_length(final, base + ".fit.wav", item.length)
