@@ -20,7 +20,7 @@ constexpr std::size_t eight_mib = 8 * 1024 * 1024;
 
 TEST(FatalErrorDeathTest, MainThreadReportThenStatus101) {
     EXPECT_EXIT(fatal_error("the window could not be created"), ::testing::ExitedWithCode(101),
-                "^thread 'main' failed at [^\n]*fatal_error_test\\.cpp:[0-9]+:[0-9]+:\n"
+                "^thread 'main' failed at tests/context/fatal_error_test\\.cpp:[0-9]+:[0-9]+:\n"
                 "the window could not be created\n"
                 "note: run with `VELTANOR_BACKTRACE=1` environment variable to display a backtrace\n$");
 }
@@ -49,7 +49,7 @@ TEST(FatalErrorDeathTest, BadVersionTextEndsTheStartUpThread) {
         }
     };
     EXPECT_EXIT(start_up(), ::testing::ExitedWithCode(101),
-                "thread 'creating the application context' failed at [^\n]*app_context\\.cpp:[0-9]+:[0-9]+:\n"
+                "thread 'creating the application context' failed at context/app_context\\.cpp:[0-9]+:[0-9]+:\n"
                 "a result expected to be a success was an error: invalid semantic version \"1\\.0\": "
                 "expected major\\.minor\\.patch\n"
                 "note: [^\n]*\n"
