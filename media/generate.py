@@ -9,6 +9,7 @@ import argparse
 import fcntl
 import fnmatch
 import os
+import shutil
 import sys
 import time
 
@@ -23,6 +24,20 @@ from mediagen.tools import ToolError  # noqa: E402
 # The folders this generator owns inside the site (all gitignored).
 GENERATED_FOLDERS = ["development/audio", "development/images", "development/icons",
                      "development/fonts", "fonts"]
+
+
+REQUIRED_TOOLS = ["festival", "sox", "lame", "rsvg-convert", "cwebp", "qrencode", "optipng",
+                  "woff2_compress", "woff2_decompress", "dpkg-query"]
+REQUIRED_NODE_PACKAGES = ["@twemoji/svg", "@fontsource/fredoka"]
+
+
+def check_prerequisites(project):
+    """Names what is missing at once, instead of failing halfway through a generation."""
+    missing = [tool for tool in REQUIRED_TOOLS if shutil.which(tool) is None]
+    missing += [f"npm package {name}" for name in REQUIRED_NODE_PACKAGES
+                if not os.path.isdir(os.path.join(project, "node_modules", name))]
+    if missing:
+        raise SystemExit("media: missing " + ", ".join(missing) + " (scripts/setup installs them)")
 
 
 def publish(items, cache, site):
@@ -81,6 +96,7 @@ def main():
     args = parser.parse_args()
 
     started = time.monotonic()
+    check_prerequisites(project)
     cache = cachemod.Cache(args.cache)
     # One generator at a time per cache: the gcc and the clang build may run together.
     with open(os.path.join(args.cache, ".lock"), "w") as lock:
@@ -115,5 +131,5 @@ def main():
 if __name__ == "__main__":
     try:
         main()
-    except ToolError as error:
+    except (ToolError, ValueError, OSError) as error:
         sys.exit(f"media: {error}")
