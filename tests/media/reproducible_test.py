@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Media generation is byte-reproducible: a sample of every kind of item, generated afresh into an
-empty cache and site, equals the files the build put into the site.
+empty cache and site, equals the files the build put into the site; and synth-test-utterance speaks
+with exactly the course's child voice.
 
 usage: reproducible_test.py GENERATOR SITE_DIR
 """
@@ -45,6 +46,21 @@ class Reproducible(unittest.TestCase):
                     self.assertTrue(os.path.isfile(fresh), "not generated")
                     self.assertTrue(filecmp.cmp(fresh, os.path.join(SITE, path), shallow=False),
                                     "differs from the site's copy")
+
+
+    def test_test_utterances_use_the_course_voice(self):
+        media = os.path.dirname(GENERATOR)
+        sys.path.insert(0, media)
+        from mediagen.audio import LAME_ARGS  # the course's own encoder settings
+        with tempfile.TemporaryDirectory() as scratch:
+            wav, mp3 = os.path.join(scratch, "ant.wav"), os.path.join(scratch, "ant.mp3")
+            subprocess.run([os.path.join(media, "synth-test-utterance"), "child", "ant.", wav], check=True)
+            subprocess.run([*LAME_ARGS, wav, mp3], check=True)
+            self.assertTrue(filecmp.cmp(mp3, os.path.join(SITE, "development/audio/learner/word-only/ant.mp3"),
+                                        shallow=False))
+            other = os.path.join(scratch, "other.wav")
+            subprocess.run([os.path.join(media, "synth-test-utterance"), "stranger", "ant.", other], check=True)
+            self.assertFalse(filecmp.cmp(wav, other, shallow=False))
 
 
 if __name__ == "__main__":
