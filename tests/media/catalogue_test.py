@@ -12,6 +12,7 @@ import sys
 import unittest
 from urllib.parse import unquote, urljoin
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from media_formats import (FormatError, mp3_first_frame, mp3_frame_count, png_size,  # noqa: E402
                            truetype_weight, webp_size)

@@ -12,6 +12,7 @@ import sys
 import tempfile
 import unittest
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 GENERATOR = SITE = None
 # One item of every kind: teacher and child speech with phoneme spellings, a fitted length, a bell,
 # an effect, cards with our own drawing and with emoji, a letter card, a scene of nested drawings,
