@@ -25,8 +25,10 @@ std::string start_address_for(std::string_view application_path) {
 }
 
 std::string origin_of(std::string_view uri) {
-    const auto scheme_end = uri.find("://");
-    if (scheme_end == std::string_view::npos || scheme_end == 0) return {};
+    // The scheme ends at the first ":"; only "scheme://authority" has an
+    // origin of this form ("blob:veltanor://..." is opaque).
+    const auto scheme_end = uri.find(':');
+    if (scheme_end == std::string_view::npos || scheme_end == 0 || uri.substr(scheme_end, 3) != "://") return {};
     const auto authority_begin = scheme_end + 3;
     auto authority_end = uri.find_first_of("/?#", authority_begin);
     if (authority_end == std::string_view::npos) authority_end = uri.size();

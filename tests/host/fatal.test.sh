@@ -18,4 +18,23 @@ context|thread 'create-the-generated-app-context' .*provoked failure while build
 setup|Failed to setup app: provoked set-up failure
 icon|Failed to setup app: invalid window icon: the icon's width and height must not be zero
 CASES
+
+# Without the web view runtime: the error dialog (read and confirmed by the
+# test build as the user would), then the set-up failure.
+dialog=$("$bin/veltanor-host-faults" missing-runtime 2>"$errors")
+check "missing runtime: exit status" 101 $?
+check "missing runtime: standard error" \
+  "Failed to setup app: Could not find the webview runtime, make sure it is installed" "$(tail -n 3 "$errors" | sed -n 2p)"
+expected_dialog="title: Error
+modal: yes
+owner: none
+icon: error
+text: Could not find the WebView2 Runtime.
+
+Make sure it is installed or download it from https://webkitgtk.org/
+
+You may have it installed on another user account, but it is not available for this one.
+
+button: _OK"
+check "missing runtime: the dialog" "$expected_dialog" "$dialog"
 finish
