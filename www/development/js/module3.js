@@ -521,9 +521,11 @@
         key.className = 'typing-key';
         key.dataset.char = letter;
         key.textContent = letter;
-        // Keep focus off the keys, so a physical Enter never re-types the last tapped key.
-        key.addEventListener('mousedown', function (event) { event.preventDefault(); });
-        key.addEventListener('click', function () { typeLetter(letter); });
+        key.addEventListener('click', function () {
+          // A tapped key keeps no focus, so a later physical Enter cannot tap it again.
+          key.blur();
+          typeLetter(letter);
+        });
         keys.set(letter, key);
         row.appendChild(key);
       });
