@@ -123,31 +123,46 @@ def decoded_seconds(path):
     return len(pcm) / 2 / 44100
 
 
+# A folder that a script joins with a word or a letter, as 'audio/teacher/words_only/'.
+FOLDER_REFERENCE = re.compile(r"""["'`]((?:audio|images)/[^"'`\s]*/)["'`]""")
 MEDIA_REFERENCE = re.compile(r"""["'`(]([^"'`()\s<>]*/[^"'`()<>]*?\.(?:mp3|webp|png|svg|ttf|woff2|json))["'`)?#]""")
+
+
+def page_sources():
+    """(path, text) of every page, script and style sheet outside the generated folders."""
+    for root, _, names in os.walk(SITE):
+        if any(part in root for part in ("/audio", "/images", "/icons", "/fonts")):
+            continue
+        for name in names:
+            if name.endswith((".html", ".js", ".css")):
+                path = os.path.join(root, name)
+                yield path, read(path).decode("utf-8", "replace")
 
 
 def page_references():
     """Every literal media path in the pages, scripts and style sheets, resolved as the browser would."""
     found = {}
-    for root, _, names in os.walk(SITE):
-        if any(part in root for part in ("/audio", "/images", "/icons", "/fonts")):
-            continue
-        for name in names:
-            if not name.endswith((".html", ".js", ".css")):
+    for path, text in page_sources():
+        # urljoin resolves only well-known schemes; the host's own resolves the same way.
+        base = "http://veltanor.localhost/" + os.path.relpath(path, SITE)
+        if path.endswith(".js"):
+            # Scripts form paths relative to their page, and every page that loads them lies in development/.
+            base = "http://veltanor.localhost/development/page.html"
+        for match in MEDIA_REFERENCE.finditer(text):
+            ref = match.group(1)
+            if "${" in ref or "+" in ref or ref.startswith(("http:", "https:", "data:")):
                 continue
-            path = os.path.join(root, name)
-            # urljoin resolves only well-known schemes; the host's own resolves the same way.
-            base = "http://veltanor.localhost/" + os.path.relpath(path, SITE)
-            if name.endswith(".js"):
-                # Scripts form paths relative to their page, and every page that loads them lies in development/.
-                base = "http://veltanor.localhost/development/page.html"
-            text = read(path).decode("utf-8", "replace")
-            for match in MEDIA_REFERENCE.finditer(text):
-                ref = match.group(1)
-                if "${" in ref or "+" in ref or ref.startswith(("http:", "https:", "data:")):
-                    continue
-                url = urljoin(base, ref)
-                found.setdefault(unquote(url.split("veltanor.localhost/", 1)[1]), os.path.relpath(path, SITE))
+            url = urljoin(base, ref)
+            found.setdefault(unquote(url.split("veltanor.localhost/", 1)[1]), os.path.relpath(path, SITE))
+    return found
+
+
+def folder_references():
+    """Folders that the scripts form per-word and per-letter paths in (paths relative to the pages)."""
+    found = {}
+    for path, text in page_sources():
+        for match in FOLDER_REFERENCE.finditer(text):
+            found.setdefault("development/" + match.group(1), os.path.relpath(path, SITE))
     return found
 
 
@@ -290,6 +305,11 @@ class Pages(unittest.TestCase):
         for path, page in sorted(page_references().items()):
             with self.subTest(path=path, page=page):
                 self.assertTrue(os.path.isfile(os.path.join(SITE, path)), f"{page} names {path}")
+
+    def test_every_media_folder_the_scripts_name_exists(self):
+        for folder, page in sorted(folder_references().items()):
+            with self.subTest(folder=folder, page=page):
+                self.assertTrue(os.path.isdir(os.path.join(SITE, folder)), f"{page} names {folder}")
 
 
 if __name__ == "__main__":
