@@ -54,16 +54,19 @@
   })();
 
   // Tables shared by every frame: the Hamming window, the transform's
-  // twiddle factors (indexed by k*n mod 256) and the cepstral cosines.
+  // cosines and sines for each (bin, sample) pair, and the cepstral cosines.
   var HAMMING = new Float64Array(FRAME);
   for (var n = 0; n < FRAME; n += 1) {
     HAMMING[n] = 0.54 - 0.46 * Math.cos(2 * Math.PI * n / (FRAME - 1));
   }
-  var TWIDDLE_COS = new Float64Array(FFT_SIZE);
-  var TWIDDLE_SIN = new Float64Array(FFT_SIZE);
-  for (var t = 0; t < FFT_SIZE; t += 1) {
-    TWIDDLE_COS[t] = Math.cos(2 * Math.PI * t / FFT_SIZE);
-    TWIDDLE_SIN[t] = Math.sin(2 * Math.PI * t / FFT_SIZE);
+  var DFT_COS = new Float64Array(BINS * FRAME);
+  var DFT_SIN = new Float64Array(BINS * FRAME);
+  for (var bin = 0; bin < BINS; bin += 1) {
+    for (var sample = 0; sample < FRAME; sample += 1) {
+      var turn = ((bin * sample) % FFT_SIZE) / FFT_SIZE;
+      DFT_COS[bin * FRAME + sample] = Math.cos(2 * Math.PI * turn);
+      DFT_SIN[bin * FRAME + sample] = Math.sin(2 * Math.PI * turn);
+    }
   }
   var CEPSTRAL_COS = new Float64Array(COEFFS * FILTERS);
   for (var q = 1; q <= COEFFS; q += 1) {
@@ -139,20 +142,31 @@
     return out;
   }
 
-  // Power at bins 0..128 of the 256-point transform of a (zero-padded) frame,
-  // computed directly: 129 bins over at most 200 samples.
+  // Power at bins 0..128 of the 256-point transform of a frame, zero-padded
+  // from its 200 samples, computed directly. Two partial sums per part keep
+  // the additions of neighbouring samples independent.
   function powerSpectrum(windowed) {
     var power = new Float64Array(BINS);
-    var length = Math.min(windowed.length, FFT_SIZE);
+    var length = Math.min(windowed.length, FRAME);
+    var even = length - (length % 2);
     for (var k = 0; k < BINS; k += 1) {
-      var re = 0;
-      var im = 0;
-      var index = 0;
-      for (var i = 0; i < length; i += 1) {
-        re += windowed[i] * TWIDDLE_COS[index];
-        im -= windowed[i] * TWIDDLE_SIN[index];
-        index = (index + k) & (FFT_SIZE - 1);
+      var row = k * FRAME;
+      var re0 = 0;
+      var re1 = 0;
+      var im0 = 0;
+      var im1 = 0;
+      for (var i = 0; i < even; i += 2) {
+        re0 += windowed[i] * DFT_COS[row + i];
+        im0 += windowed[i] * DFT_SIN[row + i];
+        re1 += windowed[i + 1] * DFT_COS[row + i + 1];
+        im1 += windowed[i + 1] * DFT_SIN[row + i + 1];
       }
+      if (even < length) {
+        re0 += windowed[even] * DFT_COS[row + even];
+        im0 += windowed[even] * DFT_SIN[row + even];
+      }
+      var re = re0 + re1;
+      var im = im0 + im1;
       power[k] = (re * re + im * im) / FFT_SIZE;
     }
     return power;
@@ -218,24 +232,41 @@
     return Math.sqrt(sum / COEFFS);
   }
 
+  function flatten(frames) {
+    var flat = new Float64Array(frames.length * COEFFS);
+    for (var f = 0; f < frames.length; f += 1) {
+      for (var c = 0; c < COEFFS; c += 1) flat[f * COEFFS + c] = frames[f][c];
+    }
+    return flat;
+  }
+
   // Dynamic time warping without band or slope limit, two rows of memory;
-  // the cost is divided by the longer sequence's length.
+  // the cost is divided by the longer sequence's length. The frame distance
+  // of `distance` is written out inline: it runs n x m times.
   function dtw(capture, reference) {
     var n = capture.length;
     var m = reference.length;
     if (n === 0 || m === 0) return Infinity;
+    var a = flatten(capture);
+    var b = flatten(reference);
     var previous = new Float64Array(m + 1);
     var current = new Float64Array(m + 1);
     previous[0] = 0;
     for (var j = 1; j <= m; j += 1) previous[j] = ALIGNMENT_BORDER;
     for (var i = 1; i <= n; i += 1) {
       current[0] = ALIGNMENT_BORDER;
-      var frame = capture[i - 1];
+      var aOffset = (i - 1) * COEFFS;
       for (var k = 1; k <= m; k += 1) {
+        var bOffset = (k - 1) * COEFFS;
+        var sum = 0;
+        for (var c = 0; c < COEFFS; c += 1) {
+          var d = a[aOffset + c] - b[bOffset + c];
+          sum += d * d;
+        }
         var best = previous[k];
         if (current[k - 1] < best) best = current[k - 1];
         if (previous[k - 1] < best) best = previous[k - 1];
-        current[k] = distance(frame, reference[k - 1]) + best;
+        current[k] = Math.sqrt(sum / COEFFS) + best;
       }
       var swap = previous;
       previous = current;
