@@ -23,7 +23,6 @@ const MEDIA_TYPES = {
 /**
  * Serves `root` on 127.0.0.1 at a free port.
  * options.headers: extra response headers for every answer.
- * options.routes: { '/path': (req, res) => void } answered before any file.
  * Every request is recorded in `requests` (method, path with query, headers).
  */
 export async function startStaticServer(root, options = {}) {
@@ -32,12 +31,6 @@ export async function startStaticServer(root, options = {}) {
     const url = new URL(req.url, 'http://127.0.0.1');
     requests.push({ method: req.method, path: url.pathname, search: url.search, headers: req.headers });
     const extra = options.headers || {};
-    const route = options.routes && options.routes[url.pathname];
-    if (route) {
-      for (const [k, v] of Object.entries(extra)) res.setHeader(k, v);
-      route(req, res);
-      return;
-    }
     let relative;
     try {
       relative = decodeURIComponent(url.pathname);

@@ -1,0 +1,90 @@
+// Module 1 end to end in the real desktop host on a virtual desktop, whose
+// PulseAudio microphone plays the course's child voice saying "ant.": Start,
+// one card finished by the spoken answer, and its saved list still there after
+// the program has been started again on the same profile.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { repoRoot } from './support/paths.mjs';
+import { makeTempDir } from './support/index.mjs';
+import { makeMicrophoneWav } from './fixtures/module1/module1-page.mjs';
+
+const bin = process.env.VELTANOR_SERVE ? path.dirname(process.env.VELTANOR_SERVE) : path.join(repoRoot, 'build/bin');
+const probe = path.join(bin, 'veltanor-host-probe');
+const desktop = path.join(repoRoot, 'tests/host/virtual-desktop');
+const MODULE1 = 'veltanor://veltanor.localhost/development/module1.html';
+
+// Runs in Module 1: taps Start, taps the ant card during the opening and
+// waits for the spoken answer to finish it.
+const speakOneCard = `
+  const until = async (check, ms, what) => {
+    const end = Date.now() + ms;
+    while (!check()) {
+      if (Date.now() > end) throw new Error('timed out waiting for ' + what);
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+  };
+  await until(() => document.querySelectorAll('#letters > button').length === 26, 20000, 'the board');
+  document.getElementById('module1-start-button').click();
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  const card = document.getElementById('b01');
+  card.click();
+  let listened = false;
+  await until(() => { listened = listened || card.classList.contains('practice-listening'); return listened; }, 20000, 'listening');
+  await until(() => card.classList.contains('module1-complete'), 30000, 'the finished card');
+  return {
+    started: document.body.classList.contains('module1-started'),
+    star: !!card.querySelector('.module1-reward'),
+    strip: document.getElementById('module1-progress').getAttribute('aria-label'),
+    list: localStorage.getItem('veltanor.module1.progress.v1.section.1'),
+    summary: localStorage.getItem('veltanor.module1.progress.v1'),
+  };`;
+
+const afterRestart = `
+  const end = Date.now() + 20000;
+  while (document.querySelectorAll('#letters > button').length !== 26 && Date.now() < end) {
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  return {
+    list: localStorage.getItem('veltanor.module1.progress.v1.section.1'),
+    finished: Array.from(document.querySelectorAll('#letters > button.module1-complete')).map((card) => card.dataset.slug),
+    strip: document.getElementById('module1-progress').getAttribute('aria-label'),
+  };`;
+
+let dir;
+
+before(async () => {
+  dir = makeTempDir('module1-host-');
+});
+
+after(() => {
+  if (dir) fs.rmSync(dir, { recursive: true, force: true });
+});
+
+function runHost(args, home, microphone) {
+  return new Promise((resolve, reject) => {
+    execFile(desktop, ['--home', home, '--microphone', microphone, '--', probe, ...args], { timeout: 150000 }, (error, stdout, stderr) => {
+      if (error) reject(new Error(`${error.message}\n${stdout}\n${stderr}`));
+      else resolve(stdout.split('\n').filter((line) => line.startsWith('probe-result: ')).map((line) => JSON.parse(line.slice(14))));
+    });
+  });
+}
+
+test('the real host: a card finished by speaking, its saved list kept across a restart', { timeout: 360000 }, async () => {
+  assert.ok(fs.existsSync(probe), `build the host probe first: ${probe}`);
+  const microphone = await makeMicrophoneWav(dir, { speaker: 'child', text: 'ant.', repeats: 1, gapSeconds: 0.7 });
+  const home = path.join(dir, 'home');
+  const first = await runHost(['--load', MODULE1, '--expect', '/development/module1.html', '--js', speakOneCard], home, microphone);
+  assert.equal(first.length, 1);
+  assert.deepEqual(first[0], {
+    started: true,
+    star: true,
+    strip: '1 of 26 completed',
+    list: '["ant"]',
+    summary: '{"section":1,"completed":["ant"]}',
+  });
+  const second = await runHost(['--load', MODULE1, '--expect', '/development/module1.html', '--js', afterRestart], home, microphone);
+  assert.deepEqual(second, [{ list: '["ant"]', finished: ['ant'], strip: '1 of 26 completed' }]);
+});
