@@ -15,15 +15,6 @@ struct ServedCase {
     std::string expected_type;
 };
 
-std::string header(const AssetResponse& response, std::string_view name) {
-    for (const auto& [key, value] : response.headers) {
-        if (key == name) {
-            return value;
-        }
-    }
-    return "<absent>";
-}
-
 class AssetServing : public ::testing::Test {
 protected:
     AssetResponse get(std::string address, HeaderList headers = {}) const {

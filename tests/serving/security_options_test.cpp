@@ -11,15 +11,6 @@
 namespace veltanor::testing {
 namespace {
 
-std::string header(const AssetResponse& response, std::string_view name) {
-    for (const auto& [key, value] : response.headers) {
-        if (key == name) {
-            return value;
-        }
-    }
-    return "<absent>";
-}
-
 class SecurityOptionsServing : public ::testing::Test {
 protected:
     AssetResponse get(const std::string& path) const {

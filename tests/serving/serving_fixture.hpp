@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "src/serving/asset_response.hpp"
 #include "tests/store/support/fixture_site.hpp"
 
 namespace veltanor::testing {
@@ -25,6 +26,16 @@ inline const std::string style = "body { margin: 0; }\n";
 inline const std::string lesson = "{\"words\": []}\n";
 inline const std::string font = std::string("wOF2\x00\x01\x00\x00", 8) + "font";
 inline const std::string icon = std::string("\x89PNG\r\n\x1a\n", 8);
+
+// The value of the response header `name`, or "<absent>".
+inline std::string header(const AssetResponse& response, std::string_view name) {
+    for (const auto& [key, value] : response.headers) {
+        if (key == name) {
+            return value;
+        }
+    }
+    return "<absent>";
+}
 
 inline std::vector<FixtureFile> site_like_files() {
     return {{"/index.html", root_page},

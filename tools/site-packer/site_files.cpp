@@ -7,36 +7,10 @@
 #include <map>
 #include <system_error>
 
+#include "src/serving/asset_key.hpp"
 #include "tools/site-packer/site_pack_error.hpp"
 
 namespace veltanor {
-namespace {
-
-// The key a request for `key` is looked up under: the run-time rule of
-// splitting at both separators and dropping empty and "." parts.
-std::string lookup_form(const std::string& key) {
-    std::string result;
-    std::string part;
-    auto flush = [&] {
-        if (!part.empty() && part != ".") {
-            result += '/';
-            result += part;
-        }
-        part.clear();
-    };
-    for (char c : key) {
-        if (c == '/' || c == '\\') {
-            flush();
-        } else {
-            part += c;
-        }
-    }
-    flush();
-    return result.empty() ? "/" : result;
-}
-
-}  // namespace
-
 std::vector<SiteFilePath> list_site_files(const std::filesystem::path& folder) {
     namespace fs = std::filesystem;
     std::vector<SiteFilePath> files;
@@ -84,7 +58,7 @@ std::vector<std::uint8_t> read_site_file(const SiteFilePath& file) {
 void check_key_collisions(const std::vector<std::string>& keys) {
     std::map<std::string, const std::string*> seen;
     for (const std::string& key : keys) {
-        const auto [it, inserted] = seen.emplace(lookup_form(key), &key);
+        const auto [it, inserted] = seen.emplace(asset_key_for(key), &key);
         if (!inserted) {
             throw SitePackError("the files \"" + *it->second + "\" and \"" + key +
                                 "\" would both be served as \"" + it->first + "\"; rename one");

@@ -26,7 +26,8 @@ std::vector<SiteFilePath> list_site_files(const std::filesystem::path& folder);
 std::vector<std::uint8_t> read_site_file(const SiteFilePath& file);
 
 // Throws SitePackError when two keys would reach the same file at run time:
-// a request path is split at "/" and "\", so "/a\b" and "/a/b" collide.
+// requests are looked up under asset_key_for of their path, which splits at
+// "/" and "\", so "/a\b" and "/a/b" collide.
 void check_key_collisions(const std::vector<std::string>& keys);
 
 }  // namespace veltanor
