@@ -417,4 +417,21 @@ describe('Module 2', { concurrency: true }, () => {
       await context.close();
     }
   });
+  test('without Web Audio the Start tap shows the engine\'s message on the error line', async () => {
+    for (const query of ['', '?devSection=2']) {
+      const opened = await openPage(browser);
+      const { context, page } = opened;
+      page.setDefaultTimeout(LONG_MS);
+      try {
+        await page.addInitScript(() => { delete window.AudioContext; delete window.webkitAudioContext; });
+        await page.goto(new URL(`development/module2.html${query}`, site.url).href);
+        assert.equal(await page.isVisible('#error'), false);
+        await page.locator('#start-button').click({ force: true });
+        await page.waitForSelector('#error', { state: 'visible' });
+        assert.equal(await page.textContent('#error'), 'Web Audio API is not supported in this environment.', query);
+      } finally {
+        await context.close();
+      }
+    }
+  });
 });

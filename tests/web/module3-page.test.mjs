@@ -349,4 +349,18 @@ describe('Module 3', { concurrency: true }, () => {
       await context.close();
     }
   });
+  test('without Web Audio the Start tap shows the engine\'s message, and the start button stays hidden', async () => {
+    const { context, page } = await openPage(browser);
+    page.setDefaultTimeout(LONG_MS);
+    try {
+      await page.addInitScript(() => { delete window.AudioContext; delete window.webkitAudioContext; });
+      await page.goto(new URL('development/module3.html', site.url).href);
+      await page.locator('#start-button').click({ force: true });
+      await page.waitForSelector('#error', { state: 'visible' });
+      assert.equal(await page.textContent('#error'), 'Web Audio API is not supported in this environment.');
+      assert.equal(await page.isVisible('#start-button'), false);
+    } finally {
+      await context.close();
+    }
+  });
 });
