@@ -304,13 +304,16 @@ describe('Module 3', { concurrency: true }, () => {
     }
   });
 
-  test('interface language Thai: the farewell\'s texts and button are Thai', async () => {
+  test('memory section from the menu, in Thai: its introduction at once, the farewell\'s texts and button in Thai', async () => {
     const { context, page, log } = await openModule3('?devSection=2&depth=1', { locale: 'th-TH' });
     try {
       assert.ok(await page.evaluate(() => document.body.classList.contains('module3-section2')));
       await page.locator('#start-button').click({ force: true });
       const word = await promptEnded(page, log, 0);
       assert.equal(played(log)[0], 'audio/teacher/announcements/look-at-the-words-and-remember.mp3');
+      const engineTime = (line) => Number(/\+(\d+) ms\]/.exec(line.text)[1]);
+      const introductionGap = engineTime(log.find(PLAY)[0]) - engineTime(log.find('READY;')[0]);
+      assert.ok(introductionGap < 400, `the introduction follows the preload at once, not after a pause: ${introductionGap} ms`);
       await typeRest(page, word);
       await page.waitForSelector('#farewell-layer', { state: 'attached', timeout: LONG_MS });
       assert.deepEqual(rewardsGiven(await events(page)), ['shake', 'shake over', 'rainbow', 'rainbow over'],
