@@ -7,7 +7,15 @@ from .tools import ToolError, run
 SAMPLE_RATE = 44100
 # VBR speech quality; lame's output is byte-identical across runs.
 LAME_ARGS = ["lame", "--quiet", "-m", "m", "-V", "3", "-q", "2", "--noreplaygain"]
-TRIM = ["silence", "1", "0.01", "0.2%", "reverse", "silence", "1", "0.01", "0.2%", "reverse"]
+# Silence below this share of full scale (after normalising) is trimmed from both ends.
+TRIM_THRESHOLD = "0.2%"
+
+
+def trim(threshold):
+    return ["silence", "1", "0.01", threshold, "reverse", "silence", "1", "0.01", threshold, "reverse"]
+
+
+TRIM = trim(TRIM_THRESHOLD)
 PAD = ["pad", "0.05", "0.12"]
 
 
@@ -16,13 +24,13 @@ def wav_seconds(path):
         return handle.getnframes() / handle.getframerate()
 
 
-def shape(raw, out, effects):
+def shape(raw, out, effects, threshold=TRIM_THRESHOLD):
     """Resamples to 44.1 kHz mono 16-bit, applies the voice's effects, trims silences, pads, normalises.
 
     -R everywhere: sox otherwise dithers with a random seed and no two runs would match.
     """
     run(["sox", "-R", raw, "-r", str(SAMPLE_RATE), "-c", "1", "-b", "16", out,
-         *effects, "norm", "-3", *TRIM, *PAD, "norm", "-1"])
+         *effects, "norm", "-3", *trim(threshold), *PAD, "norm", "-1"])
     if wav_seconds(out) < 0.1:
         # A lone soft consonant can fall entirely below the trim threshold: keep it untrimmed.
         run(["sox", "-R", raw, "-r", str(SAMPLE_RATE), "-c", "1", "-b", "16", out, *effects, "norm", "-1"])

@@ -23,7 +23,7 @@ def scheme_string(text):
 class SpeechItem:
     ext = ".mp3"
 
-    def __init__(self, out, speaker, text, length, rate, tools):
+    def __init__(self, out, speaker, text, length, rate, threshold, stretch, tools):
         if speaker not in VOICES:
             raise ValueError(f"{out}: unknown speaker '{speaker}'")
         self.out = out
@@ -31,9 +31,13 @@ class SpeechItem:
         self.text = text
         self.length = length
         self.rate = engine_rate(speaker, rate)
+        self.threshold = threshold
+        # Time-stretching suits held sounds (a vowel, "mmm", "sss"), which the engine keeps short
+        # when they stand alone whatever its rate.
+        self.effects = effects(speaker) + (["tempo", "-s", f"{1 / stretch:.4f}"] if stretch != 1.0 else [])
         self.spoken, self.lexicon = phonemes.expand(text)
         self.key = content_key(RECIPE, tools, VOICES[speaker], self.rate, self.spoken, self.lexicon, length,
-                               PART_GAP, audio.LAME_ARGS, audio.TRIM, audio.PAD)
+                               PART_GAP, self.effects, audio.LAME_ARGS, audio.trim(threshold), audio.PAD)
 
 
 class Utterance:
@@ -87,7 +91,7 @@ def wav_rate(path):
 
 def finish(item, raw, base):
     """Shapes, fits and encodes one raw synthesis; returns the MP3's path."""
-    audio.shape(raw, base + ".shaped.wav", effects(item.speaker))
+    audio.shape(raw, base + ".shaped.wav", item.effects, item.threshold)
     final = base + ".shaped.wav"
     if item.length:
         audio.fit_length(final, base + ".fit.wav", item.length)
