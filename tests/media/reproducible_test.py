@@ -14,13 +14,15 @@ import unittest
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 GENERATOR = SITE = None
-# One item of every kind: teacher and child speech with phoneme spellings, a fitted length, a bell,
+# One item of every kind: teacher and child speech with phoneme spellings, a held (stretched) letter
+# sound, a fitted length, a bell,
 # an effect, cards with our own drawing and with emoji, a letter card, a scene of nested drawings,
 # the QR picture, a flag and a font.
 SAMPLE = [
     "development/audio/teacher/words/k-king.mp3",
     "development/audio/learner/sound-word/q-queen.mp3",
     "development/audio/learner/word-only/yo-yo.mp3",
+    "development/audio/learner/characters/s.mp3",
     "development/audio/teacher/entrance/sawasdee-welcome.mp3",
     "development/audio/sounds/score-bell.mp3",
     "development/audio/teacher/snippets/cough-slight.mp3",
