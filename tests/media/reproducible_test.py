@@ -15,9 +15,8 @@ import unittest
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 GENERATOR = SITE = None
 # One item of every kind: teacher and child speech with phoneme spellings, a held (stretched) letter
-# sound, a fitted length, a bell,
-# an effect, cards with our own drawing and with emoji, a letter card, a scene of nested drawings,
-# the QR picture, a flag and a font.
+# sound, a fitted length, a bell, an effect, cards with our own drawing and with emoji, a letter card,
+# a scene of nested drawings, the QR picture, a flag and a font.
 SAMPLE = [
     "development/audio/teacher/words/k-king.mp3",
     "development/audio/learner/sound-word/q-queen.mp3",
