@@ -60,6 +60,8 @@ def mp3_frame_count(data):
 def webp_size(data):
     if data[:4] != b"RIFF" or data[8:12] != b"WEBP":
         raise FormatError("not RIFF/WEBP")
+    if int.from_bytes(data[4:8], "little") != len(data) - 8:
+        raise FormatError("RIFF size does not match the file: truncated or padded")
     chunk = data[12:16]
     if chunk == b"VP8X":
         width = 1 + int.from_bytes(data[24:27], "little")
@@ -79,6 +81,8 @@ def webp_size(data):
 def png_size(data):
     if data[:8] != b"\x89PNG\r\n\x1a\n" or data[12:16] != b"IHDR":
         raise FormatError("not PNG")
+    if data[-8:-4] != b"IEND":
+        raise FormatError("no IEND chunk at the end: truncated")
     return struct.unpack(">II", data[16:24])
 
 
