@@ -142,6 +142,9 @@ describe('menu items', { concurrency: 3 }, () => {
     try {
       const columns = () => page.$eval('.course-menu-grid', (grid) => getComputedStyle(grid).gridTemplateColumns.split(' ').length);
       await visit(page, 'index.html');
+      // Without a sheet the menu hangs on the body, its button fixed at the top left.
+      assert.deepEqual(await page.$eval('.course-menu-button', (button) => [
+        button.parentElement.parentElement.tagName, getComputedStyle(button).position]), ['BODY', 'fixed']);
       await openPanel(page);
       assert.equal(await columns(), 2);
       const [about, home] = await Promise.all(['about', 'home'].map((key) =>
