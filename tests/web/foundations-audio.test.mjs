@@ -12,6 +12,8 @@ import {
 
 const SHORT_S = 0.4;
 const LONG_S = 1.4;
+// Long enough that a loaded machine still interrupts it while it sounds.
+const SUSTAINED_S = 4;
 const PREFIX = /^\[AudioManager\/WebAudio \+\d+ ms\] /;
 
 const session = useSiteAndBrowser();
@@ -26,6 +28,7 @@ before(async () => {
     short: makeToneMp3(path.join(dir, 'short.mp3'), { seconds: SHORT_S, frequency: 440 }),
     other: makeToneMp3(path.join(dir, 'other.mp3'), { seconds: SHORT_S, frequency: 660 }),
     long: makeToneMp3(path.join(dir, 'long.mp3'), { seconds: LONG_S, frequency: 550 }),
+    sustained: makeToneMp3(path.join(dir, 'sustained.mp3'), { seconds: SUSTAINED_S, frequency: 330 }),
   };
 });
 
@@ -65,6 +68,7 @@ async function openEngine({ routes = {}, initScripts = [], hash = '', on = sessi
     'test-audio/short.mp3': { file: tones.short },
     'test-audio/other.mp3': { file: tones.other },
     'test-audio/long.mp3': { file: tones.long },
+    'test-audio/sustained.mp3': { file: tones.sustained },
     'test-audio/broken.mp3': { body: 'these bytes are no recording', contentType: 'audio/mpeg' },
     ...routes,
   };
@@ -79,6 +83,12 @@ async function openEngine({ routes = {}, initScripts = [], hash = '', on = sessi
 
 function messages(log, type) {
   return log.texts(type).map((text) => text.replace(PREFIX, ''));
+}
+
+// Waits until the first recording would have reached its natural end.
+async function pastNaturalEnd(page) {
+  await page.waitForFunction(() => performance.now() > window.__playback[0].startedAt + window.__playback[0].duration * 1000 + 300,
+    null, { timeout: 20000 });
 }
 
 async function settled(page, name, timeout = 10000) {
@@ -271,8 +281,8 @@ test('stop silences a sounding playAndWait at once and it never settles', async 
   const { context, page } = await openEngine();
   try {
     await page.evaluate(async () => {
-      await AudioManager.prepare('test-audio/long.mp3');
-      window.waiting = track(AudioManager.playAndWait('test-audio/long.mp3'));
+      await AudioManager.prepare('test-audio/sustained.mp3');
+      window.waiting = track(AudioManager.playAndWait('test-audio/sustained.mp3'));
     });
     await page.waitForFunction(() => window.__playback.length === 1);
     await sleep(200);
@@ -281,7 +291,7 @@ test('stop silences a sounding playAndWait at once and it never settles', async 
     const [record] = await page.evaluate(() => window.__playback);
     assert.ok(record.endedAt - record.stoppedAt < 250, 'ended right after stop');
     assert.notEqual(record.stoppedAt, null, 'stopped while it sounded');
-    await sleep(LONG_S * 1000);
+    await pastNaturalEnd(page);
     assert.equal((await page.evaluate(() => window.waiting)).state, 'pending');
 
     // The engine goes on normally afterwards.
@@ -312,18 +322,19 @@ test('a newer request cuts the sounding one only when it is ready to start', asy
   const { context, page } = await openEngine({ routes: { 'test-audio/slow.mp3': { file: tones.short, delayMs: 500 } } });
   try {
     await page.evaluate(async () => {
-      await AudioManager.prepare('test-audio/long.mp3');
-      window.older = track(AudioManager.playAndWait('test-audio/long.mp3'));
+      await AudioManager.prepare('test-audio/sustained.mp3');
+      window.older = track(AudioManager.playAndWait('test-audio/sustained.mp3'));
     });
     await page.waitForFunction(() => window.__playback.length === 1);
     await page.evaluate(() => { window.newer = track(AudioManager.play('test-audio/slow.mp3')); });
     const newer = await settled(page, 'newer');
     const [older, started] = await page.evaluate(() => window.__playback);
     assert.deepEqual([newer.state, newer.value], ['resolved', true]);
+    assert.notEqual(older.stoppedAt, null);
     assert.ok(older.stoppedAt - older.startedAt >= 450, 'the older one sounded while the newer loaded');
     assert.ok(Math.abs(older.stoppedAt - started.startedAt) < 50, 'and stopped when the newer started');
     assert.ok(newer.at - started.startedAt < 50, 'play resolves at the start');
-    await sleep(LONG_S * 1000);
+    await pastNaturalEnd(page);
     assert.equal((await page.evaluate(() => window.older)).state, 'pending');
   } finally {
     await context.close();
@@ -386,8 +397,8 @@ test('release stops, forgets everything and starts afresh on next use', async ()
   const { context, page, log, fetched } = await openEngine();
   try {
     await page.evaluate(async () => {
-      await AudioManager.initialize(['test-audio/long.mp3']);
-      window.waiting = track(AudioManager.playAndWait('test-audio/long.mp3'));
+      await AudioManager.initialize(['test-audio/sustained.mp3']);
+      window.waiting = track(AudioManager.playAndWait('test-audio/sustained.mp3'));
     });
     await page.waitForFunction(() => window.__playback.length === 1);
     const state = await page.evaluate(async () => {
@@ -401,11 +412,11 @@ test('release stops, forgets everything and starts afresh on next use', async ()
     assert.ok(messages(log, 'log').includes('Released.'));
     assert.notEqual((await page.evaluate(() => window.__playback))[0].stoppedAt, null, 'silenced');
     assert.equal(await page.evaluate(() => AudioManager.playAndWait('test-audio/short.mp3')), true);
-    await sleep(LONG_S * 1000 - SHORT_S * 1000);
+    await pastNaturalEnd(page);
     assert.equal((await page.evaluate(() => window.waiting)).state, 'pending');
     assert.equal(messages(log, 'log').filter((m) => m.startsWith('AudioContext created')).length, 2);
-    assert.equal(await page.evaluate(() => AudioManager.initialize(['test-audio/long.mp3'])), true);
-    assert.equal(fetched('test-audio/long.mp3').length, 2, 'the cache was emptied');
+    assert.equal(await page.evaluate(() => AudioManager.initialize(['test-audio/sustained.mp3'])), true);
+    assert.equal(fetched('test-audio/sustained.mp3').length, 2, 'the cache was emptied');
     assert.equal(messages(log, 'log').filter((m) => m.startsWith('Initialization started')).length, 2);
   } finally {
     await context.close();

@@ -13,8 +13,16 @@ const probe = process.env.VELTANOR_HOST_PROBE || path.join(repoRoot, 'build/bin/
 const virtualDesktop = path.join(repoRoot, 'tests/host/virtual-desktop');
 const missing = [probe, virtualDesktop].filter((file) => !fs.existsSync(file));
 
-// Runs inside module1.html, which loads audio.js and rewards.js.
+// Runs on the landing page (light to load), which has audio.js; rewards.js
+// is added as the module pages load it.
 const BELL_CHECK = `
+await new Promise((resolve, reject) => {
+  const script = document.createElement('script');
+  script.src = 'js/rewards.js';
+  script.onload = resolve;
+  script.onerror = () => reject(new Error('rewards.js did not load'));
+  document.head.appendChild(script);
+});
 const played = [];
 const originalPlay = HTMLMediaElement.prototype.play;
 HTMLMediaElement.prototype.play = function (...args) {
@@ -33,14 +41,11 @@ return { packaged, played };`;
 
 test('the fallback bell plays in the desktop web view', { skip: missing.length ? `not built: ${missing.join(', ')}` : false }, async () => {
   const output = await new Promise((resolve, reject) => {
-    execFile(virtualDesktop, ['--', probe,
-      '--expect', '/development/index.html', '--js', 'location.href = "module1.html"; return true;',
-      '--expect', '/development/module1.html', '--js', BELL_CHECK,
-    ], { timeout: 180000 }, (error, stdout, stderr) => (error ? reject(new Error(`${error.message}\n${stderr}`)) : resolve(stdout)));
+    execFile(virtualDesktop, ['--', probe, '--expect', '/development/index.html', '--js', BELL_CHECK], { timeout: 180000 }, (error, stdout, stderr) => (error ? reject(new Error(`${error.message}\n${stderr}`)) : resolve(stdout)));
   });
   const results = output.split('\n').filter((line) => line.startsWith('probe-result: ')).map((line) => JSON.parse(line.slice(14)));
-  assert.equal(results.length, 2, output);
-  const { packaged, played } = results[1];
+  assert.equal(results.length, 1, output);
+  const { packaged, played } = results[0];
   assert.equal(packaged, true, 'isPackagedRuntime sees the host marker');
   assert.deepEqual(played, [{ blob: true, ended: true }]);
 });

@@ -1,37 +1,12 @@
 // Module 1's Start on finished sections, a failed Start, and the letter
 // checkpoint: three letter cards, "show me the" + a letter's sound, five right
 // answers. No microphone is needed; the clips are short stand-ins.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import { startSite, launchBrowser, makeTempDir, playbackProbe } from './support/index.mjs';
+import { playbackProbe } from './support/index.mjs';
 import {
-  LESSON, SLUGS, SUMMARY_KEY, listKey, openModule1, playbacks, readBoard, readProgress, tap, waitForPlayback,
+  LESSON, SLUGS, SUMMARY_KEY, listKey, playbacks, readBoard, readProgress, tap, useModule1Browser, waitForPlayback,
 } from './fixtures/module1/module1-page.mjs';
-
-let site;
-let browser;
-let dir;
-
-before(async () => {
-  dir = makeTempDir('module1-checkpoint-');
-  [site, browser] = await Promise.all([startSite(), launchBrowser()]);
-});
-
-after(async () => {
-  await browser?.close();
-  await site?.close();
-  if (dir) fs.rmSync(dir, { recursive: true, force: true });
-});
-
-async function withModule1(options, check) {
-  const opened = await openModule1(browser, site, { shortClipsDir: dir, initScripts: [playbackProbe, logTaps], ...options });
-  try {
-    await check(opened);
-  } finally {
-    await opened.context.close();
-  }
-}
 
 const ALL = JSON.stringify(SLUGS);
 const CHARACTER = /^audio\/teacher\/characters\/([a-z])\.mp3$/;
@@ -74,6 +49,8 @@ async function tapLetter(page, log, letter) {
   const line = await log.waitFor(`[test] tap ${letter}`, { from });
   return log.lines.indexOf(line);
 }
+
+const { withModule1 } = useModule1Browser({ page: { initScripts: [playbackProbe, logTaps] } });
 
 const checkpointLetters = (page) => page.$$eval('#letters > button', (cards) => cards.map((card) => card.dataset.letter));
 const cardFor = (letter) => `#letters > button[data-letter="${letter}"]`;

@@ -1,44 +1,20 @@
 // Module 1, sections 1 and 2, answered by the course's child voice on the fake
 // microphone: a spoken answer finishes the card, taps cancel what runs, the
 // milestones, and a finished section moving on.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { startSite, launchBrowser, makeTempDir, siteRoot } from './support/index.mjs';
+import { siteRoot } from './support/index.mjs';
 import {
-  SLUGS, SUMMARY_KEY, listKey, makeMicrophoneWav, openModule1, playbacks, readBoard, readProgress, tap, waitForPlayback,
+  SLUGS, SUMMARY_KEY, listKey, playbacks, readBoard, readProgress, tap, useModule1Browser, waitForPlayback,
 } from './fixtures/module1/module1-page.mjs';
 
-let site;
-let browser;
-let dir;
-
-before(async () => {
-  dir = makeTempDir('module1-listen-');
-  // The child says "ant." every 1.2 s for a minute: every capture of a page hears it.
-  const [wav, startedSite] = await Promise.all([
-    makeMicrophoneWav(dir, { speaker: 'child', text: 'ant.', repeats: 50, gapSeconds: 0.7 }),
-    startSite(),
-  ]);
-  site = startedSite;
-  browser = await launchBrowser({ microphoneWav: wav });
+// The child says "ant." every 1.2 s for a minute: every capture of a page hears it.
+const { withModule1 } = useModule1Browser({
+  microphone: { speaker: 'child', text: 'ant.', repeats: 50, gapSeconds: 0.7 },
+  page: { microphone: true },
 });
-
-after(async () => {
-  await browser?.close();
-  await site?.close();
-  if (dir) fs.rmSync(dir, { recursive: true, force: true });
-});
-
-async function withModule1(options, check) {
-  const opened = await openModule1(browser, site, { microphone: true, shortClipsDir: dir, ...options });
-  try {
-    await check(opened);
-  } finally {
-    await opened.context.close();
-  }
-}
 
 const hasClass = (page, selector, name) => page.$eval(selector, (element, className) => element.classList.contains(className), name);
 const matcherLine = /^\[WordMatcher\] (\S+) distance= (\S+) (plausible|uncertain|different)$/;

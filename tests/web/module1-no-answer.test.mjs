@@ -1,30 +1,13 @@
 // Module 1 when no answer comes: a silent microphone, a microphone turned off
 // at the landing page's gate, and one the browser refuses. Every round then
 // runs both attempts and ends with a speak-up prompt; nothing is counted.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import { startSite, launchBrowser, makeTempDir } from './support/index.mjs';
 import {
-  makeMicrophoneWav, openModule1, playbacks, readBoard, readProgress, tap, waitForPlayback,
+  openModule1, playbacks, readBoard, readProgress, tap, useModule1Browser, waitForPlayback,
 } from './fixtures/module1/module1-page.mjs';
 
-let site;
-let browser;
-let dir;
-
-before(async () => {
-  dir = makeTempDir('module1-no-answer-');
-  const [wav, startedSite] = await Promise.all([makeMicrophoneWav(dir, { speaker: null, seconds: 30 }), startSite()]);
-  site = startedSite;
-  browser = await launchBrowser({ microphoneWav: wav });
-});
-
-after(async () => {
-  await browser?.close();
-  await site?.close();
-  if (dir) fs.rmSync(dir, { recursive: true, force: true });
-});
+const session = useModule1Browser({ microphone: { speaker: null, seconds: 30 } });
 
 // Counts the page's microphone requests and every time a card is marked as listening.
 function watchMicrophone() {
@@ -49,7 +32,7 @@ function watchMicrophone() {
 }
 
 async function runOneRound(options) {
-  const opened = await openModule1(browser, site, { shortClipsDir: dir, initScripts: [watchMicrophone], ...options });
+  const opened = await openModule1(session.browser, session.site, { shortClipsDir: session.dir, initScripts: [watchMicrophone], ...options });
   const { page, log } = opened;
   await tap(page, '#module1-start-button');
   await tap(page, '#b01');

@@ -1,37 +1,14 @@
 // Module 1 at load: the lesson check, the choice of the section to resume and
 // its finished cards, the board and the progress strip, and what the load
 // requests. No dialogue runs here, so the recordings are short stand-ins.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import { startSite, launchBrowser, makeTempDir, recordRequests } from './support/index.mjs';
+import { recordRequests } from './support/index.mjs';
 import {
-  LESSON, SLUGS, SUMMARY_KEY, listKey, openModule1, readBoard, readProgress, tap, playbacks,
+  LESSON, SLUGS, SUMMARY_KEY, listKey, readBoard, readProgress, tap, playbacks, useModule1Browser,
 } from './fixtures/module1/module1-page.mjs';
 
-let site;
-let browser;
-let clipsDir;
-
-before(async () => {
-  clipsDir = makeTempDir('module1-resume-');
-  [site, browser] = await Promise.all([startSite(), launchBrowser()]);
-});
-
-after(async () => {
-  await browser?.close();
-  await site?.close();
-  if (clipsDir) fs.rmSync(clipsDir, { recursive: true, force: true });
-});
-
-async function withModule1(options, check) {
-  const opened = await openModule1(browser, site, { noClips: true, ...options });
-  try {
-    await check(opened);
-  } finally {
-    await opened.context.close();
-  }
-}
+const { withModule1 } = useModule1Browser({ page: { noClips: true } });
 
 const summary = (section, completed) => JSON.stringify({ section, completed });
 const list = (slugs) => JSON.stringify(slugs);
@@ -185,7 +162,7 @@ test('a shortened visit: depth and test=accelerated limit the words of a section
 
 test('load: 26 matcher references and the clip list are requested; the page stays locked until Start', async () => {
   await withModule1({
-    noClips: false, shortClipsDir: clipsDir,
+    noClips: false,
     beforeGoto: async (page) => { page.__requests = recordRequests(page); },
   }, async ({ page, log }) => {
     await log.waitFor('READY; cached buffers=', { timeout: 60000 });

@@ -2,28 +2,12 @@
 // the first run, reinforcement runs until one passes without a miss, the
 // closing flags and the hand-over to Module 2. Shortened to a few words with
 // `depth`; the clips are short stand-ins.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import { startSite, launchBrowser, makeTempDir, playbackProbe } from './support/index.mjs';
+import { playbackProbe } from './support/index.mjs';
 import {
-  SLUGS, SUMMARY_KEY, listKey, openModule1, playbacks, readBoard, tap, waitForPlayback,
+  SLUGS, SUMMARY_KEY, listKey, playbacks, readBoard, tap, useModule1Browser, waitForPlayback,
 } from './fixtures/module1/module1-page.mjs';
-
-let site;
-let browser;
-let dir;
-
-before(async () => {
-  dir = makeTempDir('module1-show-me-');
-  [site, browser] = await Promise.all([startSite(), launchBrowser()]);
-});
-
-after(async () => {
-  await browser?.close();
-  await site?.close();
-  if (dir) fs.rmSync(dir, { recursive: true, force: true });
-});
 
 // Marks every tap on a card in the console, and the module's event with what
 // the page holds at that moment (the page is left 1200 ms later).
@@ -48,14 +32,7 @@ function logTapsAndEnd() {
   });
 }
 
-async function withModule1(options, check) {
-  const opened = await openModule1(browser, site, { shortClipsDir: dir, initScripts: [playbackProbe, logTapsAndEnd], ...options });
-  try {
-    await check(opened);
-  } finally {
-    await opened.context.close();
-  }
-}
+const { withModule1 } = useModule1Browser({ page: { initScripts: [playbackProbe, logTapsAndEnd] } });
 
 const SHOW_ME = /^audio\/teacher\/show-me\/show-me-the-(.+)\.mp3$/;
 const sources = (log, from) => playbacks(log, from).map((entry) => entry.source);
