@@ -693,15 +693,19 @@
     }
   }
 
-  async function playSectionOpening(section) {
-    var token = interactionId;
-    var steps = OPENINGS[section];
+  // Plays clips and pauses (numbers, in ms) in order; gives false as soon as
+  // a newer interaction has begun.
+  async function playSteps(steps, token) {
     for (var i = 0; i < steps.length; i += 1) {
       if (typeof steps[i] === 'number') await delay(steps[i]);
       else await play(steps[i]);
       if (token !== interactionId) return false;
     }
     return true;
+  }
+
+  function playSectionOpening(section) {
+    return playSteps(OPENINGS[section], interactionId);
   }
 
   async function runOpeningDemo() {
@@ -752,10 +756,17 @@
     }
   }
 
-  async function attemptAnswer(button, item, token) {
+  // The child's turn: a prompt, a pause, the capture and its comparison.
+  // Gives whether the answer matched, or null once a newer interaction began.
+  async function childsTurn(button, item, token) {
+    await play(randomItem(LEARNER_TURN_PROMPTS));
+    if (token !== interactionId) return null;
+    await delay(AFTER_TURN_PROMPT_MS);
+    if (token !== interactionId) return null;
     var answer = await captureSpokenResponse(button, token);
-    if (token !== interactionId) return false;
-    return responseMatches(item, answer);
+    if (token !== interactionId) return null;
+    var matched = await responseMatches(item, answer);
+    return token === interactionId ? matched : null;
   }
 
   async function practiceItem(button, item) {
@@ -775,13 +786,9 @@
       button.classList.remove('practice-listening');
       await delay(AFTER_LEARNER_MODEL_MS);
       if (!current()) return;
-      await play(randomItem(LEARNER_TURN_PROMPTS));
-      if (!current()) return;
-      await delay(AFTER_TURN_PROMPT_MS);
-      if (!current()) return;
 
-      var matched = await attemptAnswer(button, item, token);
-      if (!current()) return;
+      var matched = await childsTurn(button, item, token);
+      if (matched === null) return;
       if (!matched) {
         if (speechPromptBlinks()) button.classList.add('practice-listening');
         await delay(BEFORE_SECOND_ATTEMPT_MS);
@@ -791,12 +798,8 @@
         button.classList.remove('practice-listening');
         await delay(AFTER_LEARNER_MODEL_MS);
         if (!current()) return;
-        await play(randomItem(LEARNER_TURN_PROMPTS));
-        if (!current()) return;
-        await delay(AFTER_TURN_PROMPT_MS);
-        if (!current()) return;
-        matched = await attemptAnswer(button, item, token);
-        if (!current()) return;
+        matched = await childsTurn(button, item, token);
+        if (matched === null) return;
         if (!matched) {
           await play(randomItem(SECOND_FAILURE_PROMPTS));
           return;
@@ -902,13 +905,8 @@
 
   // Plays prefix, "the" and the letter's sound back to back; gives false
   // when a newer tap took over.
-  async function sayCharacterPhrase(prefix, item, token) {
-    var clips = [prefix, checkpointArticle(item.letter), item.audio.character];
-    for (var i = 0; i < clips.length; i += 1) {
-      await play(clips[i]);
-      if (token !== interactionId) return false;
-    }
-    return true;
+  function sayCharacterPhrase(prefix, item, token) {
+    return playSteps([prefix, checkpointArticle(item.letter), item.audio.character], token);
   }
 
   function sayShowMeCharacter(item, token) {
@@ -935,12 +933,7 @@
     checkpointCorrect = 0;
     checkpointAsked = new Set();
     checkpointTarget = null;
-    var steps = [CHECKPOINT_ANNOUNCEMENT, 350, SECTION_BELL, 350];
-    for (var i = 0; i < steps.length; i += 1) {
-      if (typeof steps[i] === 'number') await delay(steps[i]);
-      else await play(steps[i]);
-      if (token !== interactionId) return;
-    }
+    if (!(await playSteps([CHECKPOINT_ANNOUNCEMENT, 350, SECTION_BELL, 350], token))) return;
     await nextCheckpointQuestion(token);
   }
 
