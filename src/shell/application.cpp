@@ -3,6 +3,8 @@
 #include "context/runtime_folder_rule.hpp"
 #include "src/runtime/fatal_error.hpp"
 #include "src/shell/app_scheme.hpp"
+#include "src/shell/command_bridge.hpp"
+#include "src/shell/desktop_theme.hpp"
 #include "src/shell/host_origin.hpp"
 #include "src/shell/process_arguments.hpp"
 #include "src/shell/profile_folder.hpp"
@@ -84,6 +86,9 @@ Application::Application(AppContext context, SetupHook setup, ShellServices serv
         for (const auto name : leading_command_groups) register_command_group(std::string(name));
         arguments_ = process_arguments();
         register_command_group(std::string(channel_group_name));
+        invoke_key_ = new_invoke_key();
+        call_check_ = std::make_unique<CallCheck>(context_.access_authority, groups_, LocalOrigins{}, invoke_key_);
+        follow_desktop_theme();
     } catch (const std::exception& error) {
         fatal_error(std::string(build_failure_message) + error.what());
     }
@@ -141,6 +146,7 @@ void Application::create_window(const WindowRecord& record) {
     const WebViewOptions options{application_path_of(record.url), record.devtools.value_or(false),
                                  context_.configuration.app_settings.security_options.freeze_prototypes};
     WebKitWebView* view = create_web_view(web_context_, options);
+    install_command_bridge(webkit_web_view_get_user_content_manager(view), view, *this, record.label);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     windows_.emplace(record.label, AppWindow{record.label, window, view});
     g_signal_connect(window, "destroy", G_CALLBACK(&Application::window_destroyed), this);

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
+#include "context/access/call_check.hpp"
 #include "context/access/command_groups.hpp"
 #include "context/app_context.hpp"
 
@@ -59,6 +62,8 @@ public:
     const CommandGroupRegistry& command_groups() const { return groups_; }
     const std::vector<std::string>& command_group_order() const { return group_order_; }
     const std::map<std::string, AppWindow, std::less<>>& windows() const { return windows_; }
+    const CallCheck& call_check() const { return *call_check_; }
+    const std::string& invoke_key() const { return invoke_key_; }
 
 private:
     friend class ApplicationBuilder;
@@ -79,6 +84,8 @@ private:
     std::vector<std::string> arguments_;
     CommandGroupRegistry groups_;
     std::vector<std::string> group_order_;
+    std::string invoke_key_;
+    std::unique_ptr<CallCheck> call_check_;
     WebKitWebContext* web_context_ = nullptr;
     std::map<std::string, AppWindow, std::less<>> windows_;
 };

@@ -1,9 +1,41 @@
 #include "src/shell/shell_command_groups.hpp"
 
+#include <map>
+
 namespace veltanor {
+
+namespace {
+
+// The groups' tables, built once. "image" and "menu" are registered by name
+// and implement no command yet; the channel group carries no command of its
+// own here.
+const std::map<std::string, CommandTable, std::less<>>& group_tables() {
+    static const std::map<std::string, CommandTable, std::less<>> tables = {
+        {"path", path_group()},         {"event", event_group()}, {"window", window_group()},
+        {"webview", webview_group()},   {"app", app_group()},     {"resources", resources_group()},
+        {"image", {}},                  {"menu", {}},             {"channel", {}},
+    };
+    return tables;
+}
+
+}  // namespace
 
 void initialise_command_group(std::string_view, const nlohmann::json&) {}
 
-std::set<std::string, std::less<>> implemented_commands(std::string_view) { return {}; }
+std::set<std::string, std::less<>> implemented_commands(std::string_view group) {
+    std::set<std::string, std::less<>> names;
+    const auto found = group_tables().find(group);
+    if (found != group_tables().end())
+        for (const auto& [name, handler] : found->second) names.insert(name);
+    return names;
+}
+
+CommandResult run_group_command(std::string_view group, std::string_view command, const CommandInvocation& call) {
+    const auto table = group_tables().find(group);
+    if (table == group_tables().end()) return CommandFailure{"plugin " + std::string(group) + " not found"};
+    const auto handler = table->second.find(command);
+    if (handler == table->second.end()) return CommandFailure{"Command " + std::string(command) + " not found"};
+    return handler->second(call);
+}
 
 }  // namespace veltanor

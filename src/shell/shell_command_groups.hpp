@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "src/shell/groups/command_group.hpp"
+
 namespace veltanor {
 
 inline constexpr std::array<std::string_view, 8> leading_command_groups = {
@@ -20,5 +22,8 @@ void initialise_command_group(std::string_view group, const nlohmann::json& sett
 
 // The commands a group implements on this platform.
 std::set<std::string, std::less<>> implemented_commands(std::string_view group);
+
+// Runs a command that the call check handed to its group.
+CommandResult run_group_command(std::string_view group, std::string_view command, const CommandInvocation& call);
 
 }  // namespace veltanor

@@ -49,7 +49,10 @@ output=$("$bin/veltanor-host-probe" \
   --expect /development/index.html --js "$first_page" \
   --expect /development/index.html --js "$store_value" \
   --expect /development/index.html --js "$microphone" \
-  --load "$other_origin" --expect "${other_origin#http://127.0.0.1}" --js "$microphone" | results)
+  --expect /development/index.html --js "$(cat "$here/bridge-calls.js")" \
+  --load "${other_origin%/}/development/about.html" --expect "${other_origin%/}/development/about.html" \
+  --js "$microphone" \
+  --expect "${other_origin%/}/development/about.html" --js "$(cat "$here/bridge-remote.js")" | results)
 check "the first run ends with status 0" 0 $?
 mapfile -t results <<<"$output"
 check "the root page redirects to the landing page" "veltanor://veltanor.localhost/development/index.html" \
@@ -60,7 +63,24 @@ check "__VELTANOR_IPC__ is defined" object "$(json_field "${results[0]:-{\}}" ip
 check "local storage takes the value" "$token" "$(json_field "${results[1]:-{\}}" stored)"
 check "the host's own page gets the microphone" true "$(json_field "${results[2]:-{\}}" granted)"
 check "the microphone carries the virtual source's signal" true "$(json_field "${results[2]:-{\}}" heard)"
-check "another origin is refused the microphone" NotAllowedError "$(json_field "${results[3]:-{\}}" error)"
+check "another origin is refused the microphone" NotAllowedError "$(json_field "${results[4]:-{\}}" error)"
+
+calls="${results[3]:-{\}}"
+check "bridge: a granted command answers" '{"value":"Vel Tanor'"'"'s Zuzadad Zevaziv"}' "$(json_field "$calls" name)"
+check "bridge: the window's content size" '{"value":{"width":396,"height":704}}' "$(json_field "$calls" size)"
+check "bridge: a path operation" '{"value":"a/c"}' "$(json_field "$calls" join)"
+check "bridge: set_title is refused" '{"error":"Command plugin:window|set_title not allowed by ACL"}' \
+  "$(json_field "$calls" setTitle)"
+check "bridge: the tray group is not registered" '{"error":"plugin tray not found"}' "$(json_field "$calls" tray)"
+check "bridge: an application command" '{"error":"Command greet not found"}' "$(json_field "$calls" appCommand)"
+check "bridge: a granted command without a handler" '{"error":"Command activity_name not found"}' \
+  "$(json_field "$calls" activity)"
+check "bridge: a wrong invoke key gets no answer" "no answer" "$(json_field "$calls" wrongKey)"
+remote="${results[5]:-{\}}"
+check "bridge: another origin is refused plugin:app|name" '{"error":"Command plugin:app|name not allowed by ACL"}' \
+  "$(json_field "$remote" name)"
+check "bridge: another origin is refused plugin:window|title" \
+  '{"error":"Command plugin:window|title not allowed by ACL"}' "$(json_field "$remote" title)"
 
 output=$("$bin/veltanor-host-probe" \
   --expect /development/index.html --js 'return { kept: localStorage.getItem("veltanor.host-test") };' | results)

@@ -1,0 +1,38 @@
+#pragma once
+// One built-in command group: the commands it implements on this platform,
+// each answering with a JSON result or an error text.
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+namespace veltanor {
+
+class Application;
+
+struct CommandInvocation {
+    Application& application;
+    std::string_view window_label;  // the calling window
+    const nlohmann::json& arguments;
+};
+
+struct CommandFailure {
+    std::string text;
+};
+
+using CommandResult = std::variant<nlohmann::json, CommandFailure>;
+using CommandHandler = std::function<CommandResult(const CommandInvocation&)>;
+using CommandTable = std::map<std::string, CommandHandler, std::less<>>;
+
+CommandTable app_group();
+CommandTable event_group();
+CommandTable path_group();
+CommandTable resources_group();
+CommandTable webview_group();
+CommandTable window_group();
+
+}  // namespace veltanor

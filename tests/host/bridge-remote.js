@@ -1,0 +1,5 @@
+// The command bridge from a page of another origin: every "plugin:" command is refused.
+const invoke = window.__VELTANOR_INTERNALS__ && window.__VELTANOR_INTERNALS__.invoke;
+if (!invoke) return { bridge: false };
+const answer = (p) => p.then((value) => ({ value }), (error) => ({ error: String(error && error.message || error) }));
+return { bridge: true, name: await answer(invoke("plugin:app|name")), title: await answer(invoke("plugin:window|title")) };
