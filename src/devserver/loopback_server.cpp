@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -20,8 +21,12 @@ namespace {
 constexpr std::size_t max_head_bytes = 64 * 1024;
 constexpr int idle_seconds = 60;
 
-[[noreturn]] void fail(const char* what) {
-    throw std::system_error(errno, std::generic_category(), what);
+[[noreturn]] void fail(const std::string& what, int socket = -1) {
+    const int error = errno;
+    if (socket >= 0) {
+        ::close(socket);
+    }
+    throw std::system_error(error, std::generic_category(), what);
 }
 
 bool send_all(int socket, std::string_view bytes) {
@@ -133,16 +138,14 @@ LoopbackServer::LoopbackServer(std::uint16_t port) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);  // never any other interface
     address.sin_port = htons(port);
     if (::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        const int error = errno;
-        ::close(listener_);
-        throw std::system_error(error, std::generic_category(), "bind 127.0.0.1:" + std::to_string(port));
+        fail("bind 127.0.0.1:" + std::to_string(port), listener_);
     }
     if (::listen(listener_, SOMAXCONN) != 0) {
-        fail("listen");
+        fail("listen", listener_);
     }
     socklen_t length = sizeof address;
     if (::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        fail("getsockname");
+        fail("getsockname", listener_);
     }
     port_ = ntohs(address.sin_port);
 }
