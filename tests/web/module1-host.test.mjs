@@ -53,6 +53,9 @@ const afterRestart = `
     strip: document.getElementById('module1-progress').getAttribute('aria-label'),
   };`;
 
+// The probe's first step waits for the page the program opens by itself.
+const fromLanding = ['--expect', '/development/index.html', '--js', 'return {};'];
+
 let dir;
 
 before(async () => {
@@ -76,15 +79,16 @@ test('the real host: a card finished by speaking, its saved list kept across a r
   assert.ok(fs.existsSync(probe), `build the host probe first: ${probe}`);
   const microphone = await makeMicrophoneWav(dir, { speaker: 'child', text: 'ant.', repeats: 1, gapSeconds: 0.7 });
   const home = path.join(dir, 'home');
-  const first = await runHost(['--load', MODULE1, '--expect', '/development/module1.html', '--js', speakOneCard], home, microphone);
-  assert.equal(first.length, 1);
-  assert.deepEqual(first[0], {
+  // The program opens on the landing page; the probe then loads Module 1 in the same web view.
+  const first = await runHost([...fromLanding, '--load', MODULE1, '--expect', '/development/module1.html', '--js', speakOneCard], home, microphone);
+  assert.equal(first.length, 2);
+  assert.deepEqual(first[1], {
     started: true,
     star: true,
     strip: '1 of 26 completed',
     list: '["ant"]',
     summary: '{"section":1,"completed":["ant"]}',
   });
-  const second = await runHost(['--load', MODULE1, '--expect', '/development/module1.html', '--js', afterRestart], home, microphone);
-  assert.deepEqual(second, [{ list: '["ant"]', finished: ['ant'], strip: '1 of 26 completed' }]);
+  const second = await runHost([...fromLanding, '--load', MODULE1, '--expect', '/development/module1.html', '--js', afterRestart], home, microphone);
+  assert.deepEqual(second[1], { list: '["ant"]', finished: ['ant'], strip: '1 of 26 completed' });
 });
