@@ -54,14 +54,15 @@
   })();
 
   // Tables shared by every frame: the Hamming window, the transform's
-  // cosines and sines for each (bin, sample) pair, and the cepstral cosines.
+  // cosines and sines for each (bin, sample) pair of bins 0..64 (the upper
+  // bins follow from them), and the cepstral cosines.
   var HAMMING = new Float64Array(FRAME);
   for (var n = 0; n < FRAME; n += 1) {
     HAMMING[n] = 0.54 - 0.46 * Math.cos(2 * Math.PI * n / (FRAME - 1));
   }
-  var DFT_COS = new Float64Array(BINS * FRAME);
-  var DFT_SIN = new Float64Array(BINS * FRAME);
-  for (var bin = 0; bin < BINS; bin += 1) {
+  var DFT_COS = new Float64Array(((BINS + 1) / 2) * FRAME);
+  var DFT_SIN = new Float64Array(((BINS + 1) / 2) * FRAME);
+  for (var bin = 0; bin <= (BINS - 1) / 2; bin += 1) {
     for (var sample = 0; sample < FRAME; sample += 1) {
       var turn = ((bin * sample) % FFT_SIZE) / FFT_SIZE;
       DFT_COS[bin * FRAME + sample] = Math.cos(2 * Math.PI * turn);
@@ -143,31 +144,37 @@
   }
 
   // Power at bins 0..128 of the 256-point transform of a frame, zero-padded
-  // from its 200 samples, computed directly. Two partial sums per part keep
-  // the additions of neighbouring samples independent.
+  // from its 200 samples, computed directly. Bins k and 128 − k share their
+  // products: cos(2π(128−k)n/256) = (−1)^n·cos(2πkn/256) and
+  // sin(2π(128−k)n/256) = −(−1)^n·sin(2πkn/256), so the sums over even and
+  // odd samples of one pass give both bins.
   function powerSpectrum(windowed) {
     var power = new Float64Array(BINS);
     var length = Math.min(windowed.length, FRAME);
-    var even = length - (length % 2);
-    for (var k = 0; k < BINS; k += 1) {
+    var half = (BINS - 1) / 2;
+    for (var k = 0; k <= half; k += 1) {
       var row = k * FRAME;
-      var re0 = 0;
-      var re1 = 0;
-      var im0 = 0;
-      var im1 = 0;
-      for (var i = 0; i < even; i += 2) {
-        re0 += windowed[i] * DFT_COS[row + i];
-        im0 += windowed[i] * DFT_SIN[row + i];
-        re1 += windowed[i + 1] * DFT_COS[row + i + 1];
-        im1 += windowed[i + 1] * DFT_SIN[row + i + 1];
+      var evenRe = 0;
+      var oddRe = 0;
+      var evenIm = 0;
+      var oddIm = 0;
+      var i = 0;
+      for (; i + 1 < length; i += 2) {
+        evenRe += windowed[i] * DFT_COS[row + i];
+        evenIm += windowed[i] * DFT_SIN[row + i];
+        oddRe += windowed[i + 1] * DFT_COS[row + i + 1];
+        oddIm += windowed[i + 1] * DFT_SIN[row + i + 1];
       }
-      if (even < length) {
-        re0 += windowed[even] * DFT_COS[row + even];
-        im0 += windowed[even] * DFT_SIN[row + even];
+      if (i < length) {
+        evenRe += windowed[i] * DFT_COS[row + i];
+        evenIm += windowed[i] * DFT_SIN[row + i];
       }
-      var re = re0 + re1;
-      var im = im0 + im1;
+      var re = evenRe + oddRe;
+      var im = evenIm + oddIm;
       power[k] = (re * re + im * im) / FFT_SIZE;
+      var mirrorRe = evenRe - oddRe;
+      var mirrorIm = oddIm - evenIm;
+      power[BINS - 1 - k] = (mirrorRe * mirrorRe + mirrorIm * mirrorIm) / FFT_SIZE;
     }
     return power;
   }
