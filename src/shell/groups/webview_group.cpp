@@ -2,6 +2,7 @@
 #include "src/shell/groups/command_group.hpp"
 
 #include "src/shell/application.hpp"
+#include "src/shell/groups/target_window.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -13,11 +14,8 @@ namespace {
 using json = nlohmann::json;
 
 GtkWidget* target_view(const CommandInvocation& call) {
-    std::string_view label = call.window_label;
-    if (call.arguments.is_object() && call.arguments.contains("label") && call.arguments["label"].is_string())
-        label = call.arguments["label"].get_ref<const std::string&>();
-    const auto found = call.application.windows().find(label);
-    return found == call.application.windows().end() ? nullptr : GTK_WIDGET(found->second.web_view);
+    const AppWindow* window = target_window(call);
+    return window ? GTK_WIDGET(window->web_view) : nullptr;
 }
 
 }  // namespace

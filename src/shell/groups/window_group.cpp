@@ -2,6 +2,7 @@
 #include "src/shell/groups/command_group.hpp"
 
 #include "src/shell/application.hpp"
+#include "src/shell/groups/target_window.hpp"
 
 #include <gtk/gtk.h>
 
@@ -11,14 +12,9 @@ namespace {
 
 using json = nlohmann::json;
 
-// The window a call is about: the "label" argument, else the caller's own.
 GtkWidget* target(const CommandInvocation& call) {
-    std::string_view label = call.window_label;
-    if (call.arguments.is_object() && call.arguments.contains("label") && call.arguments["label"].is_string())
-        label = call.arguments["label"].get_ref<const std::string&>();
-    const auto& windows = call.application.windows();
-    const auto found = windows.find(label);
-    return found == windows.end() ? nullptr : found->second.window;
+    const AppWindow* window = target_window(call);
+    return window ? window->window : nullptr;
 }
 
 using WindowQuery = std::function<json(GtkWidget*)>;
