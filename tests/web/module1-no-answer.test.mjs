@@ -117,3 +117,21 @@ test('a refused microphone: each capture asks again and gives no answer', async 
     await context.close();
   }
 });
+
+test('with the speech-prompt switch on, the card also flickers from the pause before the child model to its end', async () => {
+  const { context, page, round, watched } = await runOneRound({
+    microphone: true,
+    session: { 'veltanor.microphonePermission': 'denied' },
+    beforeGoto: (page) => page.route(/\/js\/speech-prompt-config\.js/, (route) => route.fulfill({
+      status: 200, contentType: 'text/javascript', body: 'window.VelSpeechPromptConfig = { blinkDuringLearnerSpeech: true };',
+    })),
+  });
+  try {
+    assertTwoAttempts(round);
+    // No capture listens here: the two marks are the two child models, the second one the soft replay.
+    assert.equal(watched.marks, 2);
+    assert.equal(await page.$('#letters .practice-listening'), null, 'no flicker is left behind');
+  } finally {
+    await context.close();
+  }
+});
