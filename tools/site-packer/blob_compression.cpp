@@ -1,11 +1,12 @@
 #include "tools/site-packer/blob_compression.hpp"
 
 #include <brotli/encode.h>
+
 #include <algorithm>
 #include <fstream>
 #include <functional>
-#include <thread>
 #include <system_error>
+#include <thread>
 
 #include "src/store/brotli_stream_decoder.hpp"
 #include "tools/site-packer/script_hash.hpp"

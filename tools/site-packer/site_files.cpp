@@ -11,6 +11,7 @@
 #include "tools/site-packer/site_pack_error.hpp"
 
 namespace veltanor {
+
 std::vector<SiteFilePath> list_site_files(const std::filesystem::path& folder) {
     namespace fs = std::filesystem;
     std::vector<SiteFilePath> files;

@@ -3,8 +3,9 @@
 // serving rules, with and without configured security options.
 //
 // Input: byte 0 picks the form (bit 0: raw HTTP head, bit 1: security
-// options on); the rest is either the head, or lines: address, method, then
-// "name:value" headers.
+// options on, bit 2: a request record made without the checks of
+// make_asset_request); the rest is either the head, or lines: address,
+// method, then "name:value" headers.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -95,7 +96,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string_view address = next_line(rest);
     const std::string_view method = next_line(rest);
-    const HeaderList headers = header_lines(rest);
+    HeaderList headers = header_lines(rest);
+    if ((form & 4) != 0) {
+        const AssetRequest unchecked{std::string(address), std::string(method), std::move(headers)};
+        const AssetResponse response = respond_to_asset_request(unchecked, store, settings);
+        if (response.status != 200) std::abort();
+        check(response, host_origin);
+        return 0;
+    }
     check(respond_to_request_text(address, method, headers, store, settings), host_origin);
     return 0;
 }
