@@ -6,14 +6,14 @@ namespace veltanor {
 
 namespace {
 
-// The groups' tables, built once. "image" and "menu" are registered by name
-// and implement no command yet; the channel group carries no command of its
-// own here.
+// The groups' tables, built once. "menu" is registered by name and
+// implements no command yet (the window has no menu); the channel group
+// carries no command of its own here.
 const std::map<std::string, CommandTable, std::less<>>& group_tables() {
     static const std::map<std::string, CommandTable, std::less<>> tables = {
         {"path", path_group()},         {"event", event_group()}, {"window", window_group()},
         {"webview", webview_group()},   {"app", app_group()},     {"resources", resources_group()},
-        {"image", {}},                  {"menu", {}},             {"channel", {}},
+        {"image", image_group()},       {"menu", {}},             {"channel", {}},
     };
     return tables;
 }

@@ -11,7 +11,8 @@ typedef struct _GdkPixbuf GdkPixbuf;
 
 namespace veltanor {
 
-// Why these pixels cannot be an icon, or nothing when they can.
+// Why these RGBA pixels cannot be an image (an icon among them), or nothing
+// when they can.
 std::optional<std::string> icon_problem(std::size_t byte_count, std::uint32_t width, std::uint32_t height);
 
 // A new pixbuf holding its own copy of the pixels; throws ShellError when

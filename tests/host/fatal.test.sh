@@ -16,7 +16,7 @@ done <<'CASES'
 thread|unable to create thread with 8MiB stack: Resource temporarily unavailable
 context|thread 'create-the-generated-app-context' .*provoked failure while building the context.*failed to create the generated application context
 setup|Failed to setup app: provoked set-up failure
-icon|Failed to setup app: invalid window icon: the icon's width and height must not be zero
+icon|Failed to setup app: invalid window icon: the width and height must not be zero
 CASES
 
 # Without the web view runtime: the error dialog (read and confirmed by the

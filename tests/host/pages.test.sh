@@ -67,7 +67,7 @@ check "another origin is refused the microphone" NotAllowedError "$(json_field "
 
 calls="${results[3]:-{\}}"
 check "bridge: a granted command answers" '{"value":"Vel Tanor'"'"'s Zuzadad Zevaziv"}' "$(json_field "$calls" name)"
-check "bridge: the window's content size" '{"value":{"width":396,"height":704}}' "$(json_field "$calls" size)"
+check "bridge: the window's content size" '{"value":"396 x 704"}' "$(json_field "$calls" size)"
 check "bridge: a path operation" '{"value":"a/c"}' "$(json_field "$calls" join)"
 check "bridge: set_title is refused" '{"error":"Command plugin:window|set_title not allowed by ACL"}' \
   "$(json_field "$calls" setTitle)"
@@ -75,6 +75,9 @@ check "bridge: the tray group is not registered" '{"error":"plugin tray not foun
 check "bridge: an application command" '{"error":"Command greet not found"}' "$(json_field "$calls" appCommand)"
 check "bridge: a granted command without a handler" '{"error":"Command activity_name not found"}' \
   "$(json_field "$calls" activity)"
+check "bridge: an image from pixels" "2 x 1" "$(json_field "$calls" imageSize)"
+check "bridge: closing the image's resource" '{"value":null}' "$(json_field "$calls" closed)"
+check "bridge: a closed resource is gone" '{"error":"resource id not found"}' "$(json_field "$calls" closedAgain)"
 check "bridge: a wrong invoke key gets no answer" "no answer" "$(json_field "$calls" wrongKey)"
 remote="${results[5]:-{\}}"
 check "bridge: another origin is refused plugin:app|name" '{"error":"Command plugin:app|name not allowed by ACL"}' \

@@ -1,13 +1,19 @@
-// The resources group: closing a resource a page holds by number.
+// The resources group: a page closes a resource it holds by number.
 #include "src/shell/groups/command_group.hpp"
+#include "src/shell/groups/resource_table.hpp"
 
 namespace veltanor {
 
 CommandTable resources_group() {
     return {
-        // No command of this shell hands out resources, so no number names one.
         {"close",
-         [](const CommandInvocation&) -> CommandResult { return CommandFailure{"resource id not found"}; }},
+         [](const CommandInvocation& call) -> CommandResult {
+             const auto& a = call.arguments;
+             if (!a.is_object() || !a.contains("rid") || !a["rid"].is_number_unsigned())
+                 return CommandFailure{"the argument rid must be a resource number"};
+             if (!shell_resources().close(a["rid"].get<std::uint64_t>())) return CommandFailure{"resource id not found"};
+             return nullptr;
+         }},
     };
 }
 

@@ -1,0 +1,115 @@
+// The image group: images from RGBA pixels, from encoded bytes or from a
+// file, held as resources; a page reads back their pixels and size.
+#include "src/shell/groups/command_group.hpp"
+#include "src/shell/groups/resource_table.hpp"
+
+#include "src/shell/window_icon.hpp"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+namespace veltanor {
+
+namespace {
+
+using json = nlohmann::json;
+
+std::optional<std::vector<std::uint8_t>> bytes_argument(const json& arguments, const char* name) {
+    if (!arguments.is_object() || !arguments.contains(name) || !arguments[name].is_array()) return std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(arguments[name].size());
+    for (const auto& item : arguments[name]) {
+        if (!item.is_number_unsigned() || item.get<std::uint64_t>() > 255) return std::nullopt;
+        bytes.push_back(static_cast<std::uint8_t>(item.get<std::uint64_t>()));
+    }
+    return bytes;
+}
+
+// The pixbuf's pixels as tight RGBA rows.
+ImageResource from_pixbuf(GdkPixbuf* source) {
+    GdkPixbuf* pixbuf = gdk_pixbuf_get_has_alpha(source) ? g_object_ref(source) : gdk_pixbuf_add_alpha(source, FALSE, 0, 0, 0);
+    const int width = gdk_pixbuf_get_width(pixbuf);
+    const int height = gdk_pixbuf_get_height(pixbuf);
+    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+    const guint8* pixels = gdk_pixbuf_read_pixels(pixbuf);
+    ImageResource image{{}, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
+    image.rgba.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    for (int y = 0; y < height; ++y) {
+        const guint8* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
+        image.rgba.insert(image.rgba.end(), row, row + static_cast<std::ptrdiff_t>(width) * 4);
+    }
+    g_object_unref(pixbuf);
+    return image;
+}
+
+CommandResult decoded(GdkPixbuf* pixbuf, GError* error) {
+    if (!pixbuf) {
+        std::string text = error ? error->message : "the image could not be decoded";
+        if (error) g_error_free(error);
+        return CommandFailure{text};
+    }
+    const auto id = shell_resources().add(from_pixbuf(pixbuf));
+    g_object_unref(pixbuf);
+    return id;
+}
+
+CommandHandler about_image(std::function<json(const ImageResource&)> read) {
+    return [read = std::move(read)](const CommandInvocation& call) -> CommandResult {
+        const auto& a = call.arguments;
+        if (!a.is_object() || !a.contains("rid") || !a["rid"].is_number_unsigned())
+            return CommandFailure{"the argument rid must be a resource number"};
+        const ImageResource* image = shell_resources().image(a["rid"].get<std::uint64_t>());
+        if (!image) return CommandFailure{"resource id not found"};
+        return read(*image);
+    };
+}
+
+}  // namespace
+
+CommandTable image_group() {
+    return {
+        {"new",
+         [](const CommandInvocation& call) -> CommandResult {
+             const auto& a = call.arguments;
+             const auto rgba = bytes_argument(a, "rgba");
+             if (!rgba || !a.contains("width") || !a.contains("height") || !a["width"].is_number_unsigned() ||
+                 !a["height"].is_number_unsigned() || a["width"].get<std::uint64_t>() > UINT32_MAX ||
+                 a["height"].get<std::uint64_t>() > UINT32_MAX)
+                 return CommandFailure{"new needs rgba bytes and an unsigned width and height"};
+             const auto width = a["width"].get<std::uint32_t>();
+             const auto height = a["height"].get<std::uint32_t>();
+             if (auto problem = icon_problem(rgba->size(), width, height)) return CommandFailure{*problem};
+             return shell_resources().add({*rgba, width, height});
+         }},
+        {"from_bytes",
+         [](const CommandInvocation& call) -> CommandResult {
+             const auto bytes = bytes_argument(call.arguments, "bytes");
+             if (!bytes) return CommandFailure{"the argument bytes must be a list of bytes"};
+             GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+             GError* error = nullptr;
+             GdkPixbuf* pixbuf = nullptr;
+             if (gdk_pixbuf_loader_write(loader, bytes->data(), bytes->size(), &error) &&
+                 gdk_pixbuf_loader_close(loader, &error)) {
+                 pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+                 if (pixbuf) g_object_ref(pixbuf);
+             } else {
+                 gdk_pixbuf_loader_close(loader, nullptr);
+             }
+             g_object_unref(loader);
+             return decoded(pixbuf, error);
+         }},
+        {"from_path",
+         [](const CommandInvocation& call) -> CommandResult {
+             const auto& a = call.arguments;
+             if (!a.is_object() || !a.contains("path") || !a["path"].is_string())
+                 return CommandFailure{"the argument path must be a text"};
+             GError* error = nullptr;
+             GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(a["path"].get_ref<const std::string&>().c_str(), &error);
+             return decoded(pixbuf, error);
+         }},
+        {"rgba", about_image([](const ImageResource& image) { return json(image.rgba); })},
+        {"size",
+         about_image([](const ImageResource& image) { return json{{"width", image.width}, {"height", image.height}}; })},
+    };
+}
+
+}  // namespace veltanor
