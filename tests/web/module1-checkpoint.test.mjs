@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { playbackProbe } from './support/index.mjs';
 import {
-  LESSON, SLUGS, SUMMARY_KEY, listKey, playbacks, readBoard, readProgress, tap, useModule1Browser, waitForPlayback,
+  LESSON, SLUGS, SUMMARY_KEY, listKey, playbacks, readBoard, readProgress, tap, useModule1Browser, waitForPlayback, waitForQuiet,
 } from './fixtures/module1/module1-page.mjs';
 
 const ALL = JSON.stringify(SLUGS);
@@ -23,15 +23,6 @@ async function waitForQuestion(log, from) {
   const character = asked.find((entry) => entry.index === characterAt);
   const position = asked.indexOf(character);
   return { letter: CHARACTER.exec(character.source)[1], article: asked[position - 1].source, index: characterAt };
-}
-
-// Waits until the last clip has ended and nothing new started for a moment.
-function waitForQuiet(page) {
-  return page.waitForFunction(() => {
-    const records = window.__playback || [];
-    const last = records[records.length - 1];
-    return last && last.endedAt !== null && performance.now() - last.endedAt > 200;
-  }, null, { timeout: 20000 });
 }
 
 // Logs every tap on a card, so that the log shows when a tap landed among the playbacks.

@@ -6,7 +6,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { playbackProbe } from './support/index.mjs';
 import {
-  SLUGS, SUMMARY_KEY, listKey, playbacks, readBoard, tap, useModule1Browser, waitForPlayback,
+  SLUGS, SUMMARY_KEY, listKey, playbacks, readBoard, tap, useModule1Browser, waitForPlayback, waitForQuiet,
 } from './fixtures/module1/module1-page.mjs';
 
 // Marks every tap on a card in the console, and the module's event with what
@@ -41,16 +41,6 @@ const sources = (log, from) => playbacks(log, from).map((entry) => entry.source)
 async function waitForAsked(log, from) {
   const index = await waitForPlayback(log, 'audio/teacher/show-me/', { from, timeout: 30000 });
   return { slug: SHOW_ME.exec(playbacks(log, index)[0].source)[1], index };
-}
-
-// Waits until the last clip has ended and nothing new started for a moment:
-// section 3 takes its next answer only then.
-function waitForQuiet(page) {
-  return page.waitForFunction(() => {
-    const records = window.__playback || [];
-    const last = records[records.length - 1];
-    return last && last.endedAt !== null && performance.now() - last.endedAt > 250;
-  }, null, { timeout: 30000 });
 }
 
 async function tapWord(page, log, slug) {
