@@ -26,22 +26,34 @@
 
 namespace {
 
-std::string window_title(Display* display, Window window) {
-    const Atom net_wm_name = XInternAtom(display, "_NET_WM_NAME", False);
-    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
+// A window property's items (bytes for format 8, longs for format 32), or
+// nothing when the window has no such property.
+struct Property {
     unsigned char* data = nullptr;
-    std::string title;
-    if (XGetWindowProperty(display, window, net_wm_name, 0, 1024, False, utf8, &type, &format, &count, &remaining,
-                           &data) == Success &&
-        data) {
-        title.assign(reinterpret_cast<char*>(data), count);
-        XFree(data);
+    unsigned long count = 0;
+    Property() = default;
+    Property(const Property&) = delete;
+    Property& operator=(const Property&) = delete;
+    ~Property() {
+        if (data) XFree(data);
     }
-    return title;
+};
+
+void read_property(Display* display, Window window, const char* name, Atom type, Property& property) {
+    Atom actual_type = None;
+    int format = 0;
+    unsigned long remaining = 0;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1 << 20, False, type, &actual_type,
+                           &format, &property.count, &remaining, &property.data) != Success) {
+        property.data = nullptr;
+        property.count = 0;
+    }
+}
+
+std::string window_title(Display* display, Window window) {
+    Property title;
+    read_property(display, window, "_NET_WM_NAME", XInternAtom(display, "UTF8_STRING", False), title);
+    return title.data ? std::string(reinterpret_cast<char*>(title.data), title.count) : std::string();
 }
 
 Window find_window(Display* display, Window parent, const std::string& title) {
@@ -88,20 +100,15 @@ int geometry(Display* display, Window window) {
 }
 
 int icon(Display* display, Window window) {
-    const Atom net_wm_icon = XInternAtom(display, "_NET_WM_ICON", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, net_wm_icon, 0, 1 << 20, False, XA_CARDINAL, &type, &format, &count,
-                           &remaining, &data) != Success ||
-        !data || count < 2) {
+    Property property;
+    read_property(display, window, "_NET_WM_ICON", XA_CARDINAL, property);
+    const unsigned long count = property.count;
+    if (!property.data || count < 2) {
         std::cout << "no icon" << std::endl;
         return 1;
     }
     // Format 32 properties come back as longs: width, height, then ARGB pixels.
-    const auto* values = reinterpret_cast<const unsigned long*>(data);
+    const auto* values = reinterpret_cast<const unsigned long*>(property.data);
     const auto expected = veltanor::default_window_icon();
     bool matches = values[0] == expected.width && values[1] == expected.height &&
                    count >= 2 + std::size_t{expected.width} * expected.height;
@@ -114,7 +121,6 @@ int icon(Display* display, Window window) {
     }
     std::cout << (matches ? "match" : "differs: " + std::to_string(values[0]) + "x" + std::to_string(values[1]))
               << std::endl;
-    XFree(data);
     return matches ? 0 : 1;
 }
 
