@@ -121,7 +121,9 @@ int main(int argc, char** argv) {
     parts.shell.web_view_created = [](veltanor::Application&, WebKitWebView* view) {
         g_signal_connect(view, "load-changed", G_CALLBACK(load_changed), nullptr);
         g_signal_connect(view, "load-failed", G_CALLBACK(load_failed), nullptr);
-        g_timeout_add_seconds(40, give_up, nullptr);
+        // Generous: the callers' whole walks take about 20 s on a quiet machine,
+        // several times that when the test suite shares a busy one.
+        g_timeout_add_seconds(120, give_up, nullptr);
     };
     veltanor::run_with(std::move(parts));
 }

@@ -41,13 +41,13 @@ const throughTheIntroduction = `
 
 const inModule1 = `return { href: location.href, permission: sessionStorage.getItem('veltanor.microphonePermission') };`;
 
-test('the real host passes the gate and the introduction into Module 1', { timeout: 120000 }, async () => {
+test('the real host passes the gate and the introduction into Module 1', { timeout: 180000 }, async () => {
   assert.ok(fs.existsSync(probe), `build the host probe first: ${probe}`);
   const output = await new Promise((resolve, reject) => {
     execFile(desktop, ['--', probe,
       '--expect', '/development/index.html', '--js', throughTheIntroduction,
       '--expect', '/development/module1.html', '--js', inModule1],
-    { timeout: 100000 }, (error, stdout, stderr) => {
+    { timeout: 150000 }, (error, stdout, stderr) => {
       if (error) reject(new Error(`${error.message}\n${stdout}\n${stderr}`));
       else resolve(stdout);
     });
