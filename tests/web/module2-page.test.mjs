@@ -342,8 +342,9 @@ describe('Module 2', { concurrency: true }, () => {
       await tapUntil(() => tapWord(page, wrong),
         () => page.$eval(`.read-choice[data-word="${wrong}"]`, (button) => button.classList.contains('read-wrong')), 'a wrong word');
       await waitForPlay(log, `audio/teacher/words_only/${target}.mp3`, { from });
-      assert.deepEqual(played(log, from), ['audio/teacher/response-particles/read/no-this-is-not-the-word.mp3',
-        `audio/teacher/words_only/${target}.mp3`]);
+      // The prompt's optional "for me" tag may still start after the mark.
+      assert.deepEqual(played(log, from).filter((clip) => clip !== 'audio/teacher/snippets/for-me.mp3'),
+        ['audio/teacher/response-particles/read/no-this-is-not-the-word.mp3', `audio/teacher/words_only/${target}.mp3`]);
       await pause(900);
       assert.deepEqual(await readingChoices(page), choices, 'the same four buttons stay');
 
