@@ -25,6 +25,11 @@ gsettings set org.gnome.desktop.interface color-scheme prefer-dark
 "$bin/veltanor" &
 pid=$!
 window=$("$bin/veltanor-x11-probe" wait "$title" 20)
+if [ -z "$window" ]; then
+  echo "not ok - the window appeared"
+  kill "$pid"
+  exit 1
+fi
 check "dark at start when the desktop prefers dark" dark "$(variant dark)"
 gsettings set org.gnome.desktop.interface color-scheme prefer-light
 check "light once the desktop switches to light" none "$(variant none)"

@@ -151,6 +151,11 @@ int close_window(Display* display, Window window) {
     return 0;
 }
 
+// Windows come and go while the tree is walked (the web view makes and drops
+// helper windows of its own): one that vanished is simply not the one sought,
+// so an X error must not end the probe as Xlib's default handler would.
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -163,6 +168,7 @@ int main(int argc, char** argv) {
         std::cerr << "cannot open the display" << std::endl;
         return 2;
     }
+    XSetErrorHandler(ignore_x_error);
     const std::string command = argv[1];
     int status = 2;
     if (command == "wait") status = wait_for(display, argv[2], argc > 3 ? std::atof(argv[3]) : 20.0);
