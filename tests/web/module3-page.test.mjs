@@ -43,6 +43,15 @@ function installRecorder() {
       if (record.type === 'attributes' && (target === document.body || watched.includes(target.id))) {
         events.push({ t: now(), kind: 'class', on: target.id || 'body', value: target.className });
       }
+      // The right-key flashes last only a moment: note each one as it begins.
+      if (record.type === 'attributes' && target.classList.contains('correct-key')) {
+        events.push({ t: now(), kind: 'flash', what: 'correct-key', on: target.dataset.char });
+      }
+      for (const node of record.addedNodes) {
+        if (node.nodeType === 1 && node.classList.contains('just-typed')) {
+          events.push({ t: now(), kind: 'flash', what: 'just-typed', on: node.textContent });
+        }
+      }
       if (target !== document.body) continue;
       for (const node of record.addedNodes) if (node.nodeType === 1) events.push({ t: now(), kind: 'added', what: node.className });
       for (const node of record.removedNodes) if (node.nodeType === 1) events.push({ t: now(), kind: 'removed', what: node.className });
@@ -200,10 +209,12 @@ describe('Module 3', { concurrency: true }, () => {
 
       // An upper-case key types lower case; the rest by taps on the on-screen keys.
       from = log.mark();
+      const flashesFrom = (await events(page)).length;
       await pressUntil(() => page.keyboard.press(first[0].toUpperCase()), async () => (await typed(page)).length === 1, 'Shift');
       assert.equal(await typed(page), first[0]);
-      assert.ok(await page.$eval(keySelector(first[0]), (key) => key.classList.contains('correct-key')));
-      assert.ok(await page.$eval('.typing-letter', (span) => span.classList.contains('just-typed')));
+      const flashes = (await events(page)).slice(flashesFrom).filter((event) => event.kind === 'flash');
+      assert.ok(flashes.some((event) => event.what === 'correct-key' && event.on === first[0]), 'the right key lights up');
+      assert.ok(flashes.some((event) => event.what === 'just-typed' && event.on === first[0]), 'the typed letter bounces');
       await typeRest(page, first, { tap: true });
       await page.waitForFunction(() => document.querySelector('#module3-progress').getAttribute('aria-label') === '1 of 2 completed',
         null, { timeout: LONG_MS });
