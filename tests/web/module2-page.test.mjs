@@ -174,8 +174,10 @@ function readingChoices(page) {
   return page.$$eval('.read-choice', (all) => all.map((button) => button.dataset.word));
 }
 
+// A repeated tap may find the round already over and its buttons gone: that
+// tap is simply lost, and the caller's check decides whether the first took.
 function tapWord(page, word) {
-  return page.locator(`.read-choice[data-word="${word}"]`).click({ force: true });
+  return page.locator(`.read-choice[data-word="${word}"]`).click({ force: true, timeout: 3000 }).catch(() => {});
 }
 
 function confirmationLetters(page) {
