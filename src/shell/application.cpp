@@ -5,6 +5,7 @@
 #include "src/shell/app_scheme.hpp"
 #include "src/shell/command_bridge.hpp"
 #include "src/shell/desktop_theme.hpp"
+#include "src/shell/groups/event_listeners.hpp"
 #include "src/shell/host_origin.hpp"
 #include "src/shell/process_arguments.hpp"
 #include "src/shell/profile_folder.hpp"
@@ -161,7 +162,11 @@ void Application::window_destroyed(GtkWidget* window, void* self) {
 }
 
 void Application::forget_window(GtkWidget* window) {
-    std::erase_if(windows_, [window](const auto& entry) { return entry.second.window == window; });
+    std::erase_if(windows_, [window](const auto& entry) {
+        if (entry.second.window != window) return false;
+        forget_event_listeners_of(entry.first);
+        return true;
+    });
     // With no window left the application exits; nothing prevents it.
     if (windows_.empty()) std::exit(0);
 }

@@ -1,6 +1,7 @@
 #include "src/shell/command_bridge.hpp"
 
 #include "src/shell/application.hpp"
+#include "src/shell/groups/event_listeners.hpp"
 #include "src/shell/shell_command_groups.hpp"
 
 #include <webkit2/webkit2.h>
@@ -75,6 +76,11 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     return TRUE;
 }
 
+// A page's listeners end with it: the next page starts with none.
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    if (event == WEBKIT_LOAD_COMMITTED) forget_event_listeners_of(static_cast<BridgeEnd*>(data)->window_label);
+}
+
 }  // namespace
 
 std::string new_invoke_key() {
@@ -95,9 +101,30 @@ std::string invoke_script(const std::string& invoke_key) {
   if (!channel || !ipc || !internals || internals.invoke) return;
   const key = ")js" + invoke_key + R"js(";
   Object.defineProperty(ipc, "postMessage", { value: (message) => channel.postMessage(message) });
-  Object.defineProperty(internals, "invoke", {
-    value: (cmd, args = {}) => channel.postMessage({ cmd: String(cmd), key, args }),
-  });
+  const invoke = (cmd, args = {}) => channel.postMessage({ cmd: String(cmd), key, args });
+  // Event listeners of this page, by the number the host gave each.
+  const handlers = new Map();
+  const listen = async (event, handler) => {
+    const id = await invoke("plugin:event|listen", { event });
+    handlers.set(id, { event, handler });
+    return () => {
+      handlers.delete(id);
+      return invoke("plugin:event|unlisten", { event, eventId: id });
+    };
+  };
+  // Called by the host with an emitted event.
+  const dispatchEvent = (message) => {
+    for (const [id, listener] of handlers) {
+      if (listener.event !== message.event) continue;
+      try {
+        listener.handler({ event: message.event, id, payload: message.payload });
+      } catch (error) {
+        console.error(error);
+      }
+    }
+  };
+  for (const [name, value] of Object.entries({ invoke, listen, dispatchEvent }))
+    Object.defineProperty(internals, name, { value });
 })();
 )js";
 }
@@ -115,6 +142,7 @@ void install_command_bridge(WebKitUserContentManager* scripts, WebKitWebView* vi
     g_signal_connect_data(scripts, (std::string("script-message-with-reply-received::") + channel_name).c_str(),
                           G_CALLBACK(on_message), end,
                           [](gpointer data, GClosure*) { delete static_cast<BridgeEnd*>(data); }, GConnectFlags{});
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), end);
 }
 
 }  // namespace veltanor

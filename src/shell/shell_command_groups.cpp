@@ -6,14 +6,13 @@ namespace veltanor {
 
 namespace {
 
-// The groups' tables, built once. "menu" is registered by name and
-// implements no command yet (the window has no menu); the channel group
-// carries no command of its own here.
+// The groups' tables, built once. The channel group has no permission
+// manifest, so no page is ever granted a command of it.
 const std::map<std::string, CommandTable, std::less<>>& group_tables() {
     static const std::map<std::string, CommandTable, std::less<>> tables = {
         {"path", path_group()},         {"event", event_group()}, {"window", window_group()},
         {"webview", webview_group()},   {"app", app_group()},     {"resources", resources_group()},
-        {"image", image_group()},       {"menu", {}},             {"channel", {}},
+        {"image", image_group()},       {"menu", menu_group()},             {"channel", {}},
     };
     return tables;
 }

@@ -43,13 +43,12 @@ microphone='try {
 
 # Both runs share the desktop's private data folder, as two starts of the
 # program share the user's.
-# Both runs share the desktop's private data folder, as two starts of the
-# program share the user's.
 output=$("$bin/veltanor-host-probe" \
   --expect /development/index.html --js "$first_page" \
   --expect /development/index.html --js "$store_value" \
   --expect /development/index.html --js "$microphone" \
   --expect /development/index.html --js "$(cat "$here/bridge-calls.js")" \
+  --expect /development/index.html --js "$(cat "$here/bridge-events.js")" \
   --load "${other_origin%/}/development/about.html" --expect "${other_origin%/}/development/about.html" \
   --js "$microphone" \
   --expect "${other_origin%/}/development/about.html" --js "$(cat "$here/bridge-remote.js")" | results)
@@ -63,7 +62,7 @@ check "__VELTANOR_IPC__ is defined" object "$(json_field "${results[0]:-{\}}" ip
 check "local storage takes the value" "$token" "$(json_field "${results[1]:-{\}}" stored)"
 check "the host's own page gets the microphone" true "$(json_field "${results[2]:-{\}}" granted)"
 check "the microphone carries the virtual source's signal" true "$(json_field "${results[2]:-{\}}" heard)"
-check "another origin is refused the microphone" NotAllowedError "$(json_field "${results[4]:-{\}}" error)"
+check "another origin is refused the microphone" NotAllowedError "$(json_field "${results[5]:-{\}}" error)"
 
 calls="${results[3]:-{\}}"
 check "bridge: a granted command answers" '{"value":"Vel Tanor'"'"'s Zuzadad Zevaziv"}' "$(json_field "$calls" name)"
@@ -79,7 +78,15 @@ check "bridge: an image from pixels" "2 x 1" "$(json_field "$calls" imageSize)"
 check "bridge: closing the image's resource" '{"value":null}' "$(json_field "$calls" closed)"
 check "bridge: a closed resource is gone" '{"error":"resource id not found"}' "$(json_field "$calls" closedAgain)"
 check "bridge: a wrong invoke key gets no answer" "no answer" "$(json_field "$calls" wrongKey)"
-remote="${results[5]:-{\}}"
+events="${results[4]:-{\}}"
+check "events: the page hears its emits, to all and to its window" '[{"word":"cat"},"to main"]' \
+  "$(json_field "$events" heard)"
+check "events: nothing after unlisten" '[{"word":"cat"},"to main"]' "$(json_field "$events" afterUnlisten)"
+check "events: a bad event name" \
+  '{"error":"the argument event must be a name of letters, digits, \"-\", \"/\", \":\" and \"_\""}' \
+  "$(json_field "$events" badName)"
+check_match "events: listening needs a name" '^\{"error":"the argument event must' "$(json_field "$events" noName)"
+remote="${results[6]:-{\}}"
 check "bridge: another origin is refused plugin:app|name" '{"error":"Command plugin:app|name not allowed by ACL"}' \
   "$(json_field "$remote" name)"
 check "bridge: another origin is refused plugin:window|title" \

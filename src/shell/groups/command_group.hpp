@@ -31,6 +31,7 @@ using CommandTable = std::map<std::string, CommandHandler, std::less<>>;
 CommandTable app_group();
 CommandTable event_group();
 CommandTable image_group();
+CommandTable menu_group();
 CommandTable path_group();
 CommandTable resources_group();
 CommandTable webview_group();
