@@ -11,6 +11,7 @@
 #include "src/shell/profile_folder.hpp"
 #include "src/shell/shell_command_groups.hpp"
 #include "src/shell/shell_error.hpp"
+#include "src/shell/web_process_recovery.hpp"
 #include "src/shell/web_view.hpp"
 #include "src/shell/web_view_runtime.hpp"
 #include "src/shell/window.hpp"
@@ -148,6 +149,7 @@ void Application::create_window(const WindowRecord& record) {
                                  context_.configuration.app_settings.security_options.freeze_prototypes};
     WebKitWebView* view = create_web_view(web_context_, options);
     install_command_bridge(webkit_web_view_get_user_content_manager(view), view, *this, record.label);
+    install_web_process_recovery(view);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     windows_.emplace(record.label, AppWindow{record.label, window, view});
     g_signal_connect(window, "destroy", G_CALLBACK(&Application::window_destroyed), this);

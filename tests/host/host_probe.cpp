@@ -5,7 +5,9 @@
 // the program's own exit status.
 //
 // usage: veltanor-host-probe STEP...
-//   STEP: [--load URI] --expect ADDRESS-SUFFIX --js FUNCTION-BODY
+//   STEP: [--load URI] (--expect | --expect-reload) ADDRESS-SUFFIX --js FUNCTION-BODY
+//   --expect-reload waits for a page load that finishes after the step began
+//   (the page reloading on its own) instead of taking the page as it is.
 //   The body runs as an async function; its return value is printed as JSON
 //   after "probe-result: ".
 
@@ -27,6 +29,7 @@ namespace {
 struct Step {
     std::optional<std::string> load;
     std::string expect;
+    bool after_new_load = false;
     std::string script;
 };
 
@@ -37,6 +40,7 @@ constexpr const char* result_prefix = "probe-result: ";
 std::vector<Step> steps;
 std::size_t current = 0;
 bool evaluating = false;
+bool waiting_for_load = false;
 
 bool ends_with(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -47,7 +51,9 @@ void evaluated(GObject* source, GAsyncResult* result, gpointer);
 
 // Runs the current step's script once its page has finished loading.
 void evaluate_when_loaded(WebKitWebView* view, bool just_finished = false) {
-    if (evaluating || current >= steps.size() || (!just_finished && webkit_web_view_is_loading(view))) return;
+    if (evaluating || waiting_for_load || current >= steps.size() ||
+        (!just_finished && webkit_web_view_is_loading(view)))
+        return;
     const char* uri = webkit_web_view_get_uri(view);
     if (!uri || !ends_with(uri, steps[current].expect)) return;
     evaluating = true;
@@ -80,6 +86,7 @@ void begin_step(WebKitWebView* view) {
         gtk_window_close(GTK_WINDOW(window));
         return;
     }
+    waiting_for_load = steps[current].after_new_load;
     if (steps[current].load)
         webkit_web_view_load_uri(view, steps[current].load->c_str());
     else
@@ -87,7 +94,9 @@ void begin_step(WebKitWebView* view) {
 }
 
 void load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
-    if (event == WEBKIT_LOAD_FINISHED) evaluate_when_loaded(view, true);
+    if (event != WEBKIT_LOAD_FINISHED) return;
+    waiting_for_load = false;
+    evaluate_when_loaded(view, true);
 }
 
 gboolean load_failed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error, gpointer) {
@@ -107,8 +116,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
         if (flag == "--load") step.load = argv[i + 1];
-        else if (flag == "--expect") step.expect = argv[i + 1];
-        else if (flag == "--js") {
+        else if (flag == "--expect" || flag == "--expect-reload") {
+            step.expect = argv[i + 1];
+            step.after_new_load = flag == "--expect-reload";
+        } else if (flag == "--js") {
             step.script = argv[i + 1];
             steps.push_back(step);
             step = {};

@@ -1,7 +1,8 @@
 // The shell's pure rules: the host's origin and start address, which links
 // leave the window, which media requests are granted, the worker count, the
-// window's placement and the icon checks.
+// window's placement, the icon checks and when a crashed page is reloaded.
 
+#include "src/shell/crash_recovery_policy.hpp"
 #include "src/shell/external_links.hpp"
 #include "src/shell/host_origin.hpp"
 #include "src/shell/permissions.hpp"
@@ -105,6 +106,22 @@ TEST(WindowIcon, ChecksOfThePixels) {
     EXPECT_TRUE(icon_problem(4095, 32, 32));  // not a multiple of 4
     EXPECT_TRUE(icon_problem(4092, 32, 32));  // a multiple of 4, but not 4 x 32 x 32
     EXPECT_TRUE(icon_problem(8192, 32, 32));
+}
+
+TEST(CrashRecoveryPolicy, ReloadsUntilTheProcessKeepsEnding) {
+    using namespace std::chrono_literals;
+    const CrashRecoveryPolicy::Clock::time_point start{};
+    CrashRecoveryPolicy policy(3, 60s);
+    EXPECT_TRUE(policy.should_reload(start));
+    EXPECT_TRUE(policy.should_reload(start + 10s));
+    EXPECT_TRUE(policy.should_reload(start + 20s));
+    EXPECT_FALSE(policy.should_reload(start + 30s));  // a fourth within the minute
+    // Once the first has aged out of the window there is room again.
+    EXPECT_TRUE(policy.should_reload(start + 60s));
+    EXPECT_FALSE(policy.should_reload(start + 61s));
+    // Crashes far apart are always recovered.
+    CrashRecoveryPolicy sparse(3, 60s);
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(sparse.should_reload(start + i * 61s));
 }
 
 }  // namespace
