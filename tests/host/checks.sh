@@ -31,3 +31,22 @@ finish() {
 json_field() {  # json_field JSON FIELD: one top-level field of a flat JSON object
   node -e 'const v = JSON.parse(process.argv[1])[process.argv[2]]; console.log(typeof v === "object" ? JSON.stringify(v) : String(v))' "$1" "$2"
 }
+
+install_fake_browser() {  # install_fake_browser FILE: the desktop's web browser only writes each address it is given to FILE
+  local applications="$XDG_DATA_HOME/applications"
+  mkdir -p "$applications" "$XDG_CONFIG_HOME"
+  cat >"$applications/fake-browser.sh" <<SCRIPT
+#!/bin/sh
+printf '%s\n' "\$1" >>"$1"
+SCRIPT
+  chmod +x "$applications/fake-browser.sh"
+  printf '[Desktop Entry]\nType=Application\nName=Fake browser\nExec=%s %%u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n' \
+    "$applications/fake-browser.sh" >"$applications/fake-browser.desktop"
+  printf '[Default Applications]\nx-scheme-handler/http=fake-browser.desktop\nx-scheme-handler/https=fake-browser.desktop\n' \
+    >"$XDG_CONFIG_HOME/mimeapps.list"
+}
+
+wait_for_file() {  # wait_for_file FILE: up to 20 s for FILE to hold a line
+  for _ in $(seq 200); do [ -s "$1" ] && return 0; sleep 0.1; done
+  return 1
+}

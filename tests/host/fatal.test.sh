@@ -21,6 +21,9 @@ CASES
 
 # Without the web view runtime: the error dialog (read and confirmed by the
 # test build as the user would), then the set-up failure.
+# Its link opens in the desktop's web browser.
+opened="$(mktemp)"
+install_fake_browser "$opened"
 dialog=$("$bin/veltanor-host-faults" missing-runtime 2>"$errors")
 check "missing runtime: exit status" 101 $?
 check "missing runtime: standard error" \
@@ -35,6 +38,11 @@ Make sure it is installed or download it from https://webkitgtk.org/
 
 You may have it installed on another user account, but it is not available for this one.
 
-button: _OK"
+button: _OK
+link: https://webkitgtk.org/ (handled)
+open after the link: yes"
 check "missing runtime: the dialog" "$expected_dialog" "$dialog"
+wait_for_file "$opened"
+check "missing runtime: the link opens in the web browser" "https://webkitgtk.org/" "$(cat "$opened")"
+rm -f "$opened"
 finish

@@ -10,13 +10,14 @@
 #include <gtk/gtk.h>
 
 #include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <string>
 
 namespace {
 
-// Prints the dialog's title, its texts and its buttons, then presses OK the
-// way the user would.
+// Prints the dialog's title, its texts and its buttons, activates its link,
+// then presses OK the way the user would.
 void report_and_confirm(GtkWidget* widget);
 
 void print_texts(GtkWidget* widget, gpointer) {
@@ -30,6 +31,28 @@ void print_texts(GtkWidget* widget, gpointer) {
     }
 }
 
+gboolean confirm(gpointer dialog) {
+    std::cout << "open after the link: " << (gtk_widget_get_mapped(GTK_WIDGET(dialog)) ? "yes" : "no") << std::endl;
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    return G_SOURCE_REMOVE;
+}
+
+// Activates every link of the dialog's texts, as a click on it would.
+void activate_links(GtkWidget* widget, gpointer) {
+    if (GTK_IS_LABEL(widget)) {
+        const char* markup = gtk_label_get_label(GTK_LABEL(widget));
+        const char* start = markup ? std::strstr(markup, "href=\"") : nullptr;
+        if (!start) return;
+        start += 6;
+        const std::string uri(start, std::strchr(start, '"'));
+        gboolean handled = FALSE;
+        g_signal_emit_by_name(widget, "activate-link", uri.c_str(), &handled);
+        std::cout << "link: " << uri << (handled ? " (handled)" : "") << std::endl;
+    } else if (GTK_IS_CONTAINER(widget)) {
+        gtk_container_foreach(GTK_CONTAINER(widget), activate_links, nullptr);
+    }
+}
+
 void report_and_confirm(GtkWidget* dialog) {
     std::cout << "title: " << gtk_window_get_title(GTK_WINDOW(dialog)) << std::endl;
     std::cout << "modal: " << (gtk_window_get_modal(GTK_WINDOW(dialog)) ? "yes" : "no") << std::endl;
@@ -40,8 +63,9 @@ void report_and_confirm(GtkWidget* dialog) {
         std::cout << "icon: " << (type == GTK_MESSAGE_ERROR ? "error" : "other") << std::endl;
     }
     gtk_container_foreach(GTK_CONTAINER(dialog), print_texts, nullptr);
-    std::cout << std::flush;
-    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    gtk_container_foreach(GTK_CONTAINER(dialog), activate_links, nullptr);
+    // The browser starts from the loop: the user's OK comes a moment later.
+    g_timeout_add(500, confirm, dialog);
 }
 
 gboolean look_for_dialog(gpointer) {

@@ -41,6 +41,15 @@ microphone='try {
     return { granted: false, error: error.name };
   }'
 
+# A link to another site opens in the desktop's web browser, not in the window.
+opened="$(mktemp)"
+install_fake_browser "$opened"
+follow_link='const link = Object.assign(document.createElement("a"), { href: "https://example.org/outside?from=lesson" });
+  document.body.append(link);
+  link.click();
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  return { href: location.href };'
+
 # Both runs share the desktop's private data folder, as two starts of the
 # program share the user's.
 output=$("$bin/veltanor-host-probe" \
@@ -51,7 +60,9 @@ output=$("$bin/veltanor-host-probe" \
   --expect /development/index.html --js "$(cat "$here/bridge-events.js")" \
   --load "${other_origin%/}/development/about.html" --expect "${other_origin%/}/development/about.html" \
   --js "$microphone" \
-  --expect "${other_origin%/}/development/about.html" --js "$(cat "$here/bridge-remote.js")" | results)
+  --expect "${other_origin%/}/development/about.html" --js "$(cat "$here/bridge-remote.js")" \
+  --load veltanor://veltanor.localhost/development/about.html --expect /development/about.html --js "$follow_link" \
+  | results)
 check "the first run ends with status 0" 0 $?
 mapfile -t results <<<"$output"
 check "the root page redirects to the landing page" "veltanor://veltanor.localhost/development/index.html" \
@@ -91,7 +102,11 @@ check "bridge: another origin is refused plugin:app|name" '{"error":"Command plu
   "$(json_field "$remote" name)"
 check "bridge: another origin is refused plugin:window|title" \
   '{"error":"Command plugin:window|title not allowed by ACL"}' "$(json_field "$remote" title)"
-
+check "a followed link leaves the window where it was" veltanor://veltanor.localhost/development/about.html \
+  "$(json_field "${results[7]:-{\}}" href)"
+wait_for_file "$opened"
+check "the link opens in the web browser" "https://example.org/outside?from=lesson" "$(cat "$opened")"
+rm -f "$opened"
 output=$("$bin/veltanor-host-probe" \
   --expect /development/index.html --js 'return { kept: localStorage.getItem("veltanor.host-test") };' | results)
 check "the second run ends with status 0" 0 $?
