@@ -1,30 +1,19 @@
 // The about page: Continue returns once to the address the menu stored, then
 // to the landing page; its own language choice and Thai dictionary.
-import { test, before, after, describe } from 'node:test';
+import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { startSite, launchBrowser, openPage } from './support/index.mjs';
+import { useSiteAndBrowser, openPage } from './support/index.mjs';
 import { siteRoot } from './support/paths.mjs';
 
-let site;
-let browser;
+const session = useSiteAndBrowser();
 
-before(async () => {
-  site = await startSite();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
-
-const pageUrl = (name) => new URL(`development/${name}`, site.url).href;
+const pageUrl = (name) => new URL(`development/${name}`, session.site.url).href;
 
 async function openAbout(options = {}) {
   const { initScripts = [], ...contextOptions } = options;
-  const opened = await openPage(browser, contextOptions);
+  const opened = await openPage(session.browser, contextOptions);
   for (const script of initScripts) await opened.page.addInitScript(script);
   // Where Continue leads is what matters here, not the pages themselves.
   await opened.page.route(/\/development\/(index|module[123])\.html(\?|$)/, (route) =>

@@ -2,24 +2,13 @@
 // exactly the keys each removes, the about item's return address, Thai texts,
 // and the developer-mode check. Module pages are stand-ins that load the real
 // course script and style sheets on a classroom sheet, so only the menu acts.
-import { test, before, after, describe } from 'node:test';
+import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { startSite, launchBrowser, openPage } from './support/index.mjs';
+import { useSiteAndBrowser, openPage } from './support/index.mjs';
 
-let site;
-let browser;
+const session = useSiteAndBrowser();
 
-before(async () => {
-  site = await startSite();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
-
-const pageUrl = (name) => new URL(`development/${name}`, site.url).href;
+const pageUrl = (name) => new URL(`development/${name}`, session.site.url).href;
 
 function moduleStandIn(module) {
   return `<!DOCTYPE html>
@@ -33,7 +22,7 @@ function moduleStandIn(module) {
 
 async function openMenuPage(options = {}) {
   const { initScripts = [], ...contextOptions } = options;
-  const opened = await openPage(browser, contextOptions);
+  const opened = await openPage(session.browser, contextOptions);
   for (const script of initScripts) await opened.page.addInitScript(script);
   await opened.page.route(/\/development\/module[123]\.html(\?|$)/, (route) => {
     const module = new URL(route.request().url()).pathname.match(/module(\d)\.html$/)[1];
@@ -396,7 +385,7 @@ describe('about item, language and developer mode', { concurrency: true }, () =>
     const siteHost = 'https://www.veltanor.com/';
     const android = 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Mobile Safari/537.36';
     const hostMarker = () => { window.__VELTANOR_HOST__ = {}; };
-    const hostOrigin = new URL('development/module2.html', site.url.replace('127.0.0.1', 'veltanor.localhost')).href;
+    const hostOrigin = new URL('development/module2.html', session.site.url.replace('127.0.0.1', 'veltanor.localhost')).href;
     const cases = [
       { label: 'ordinary browser', url: pageUrl('module2.html'), expected: false },
       { label: 'from the public site', url: pageUrl('module2.html'), referer: siteHost, expected: true },

@@ -5,7 +5,7 @@ import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { startSite, launchBrowser, openPage, makeTempDir, makeToneMp3, makeToneWav } from './support/index.mjs';
+import { useSiteAndBrowser, openPage, makeTempDir, makeToneMp3, makeToneWav } from './support/index.mjs';
 
 const CLIP_SECONDS = {
   'learner/entrance/i-go-to-school.mp3': 1.0,
@@ -20,29 +20,27 @@ const CLIP_SECONDS = {
 const THAI_GATE_MESSAGE = 'เวลทานอร์จะตอบสนองต่อคำตอบที่พูดออกมา โปรดอนุญาตให้ใช้ไมโครโฟนก่อนดำเนินการต่อ';
 const THAI_GATE_LABEL = 'อนุญาตให้ใช้ไมโครโฟนและดำเนินการต่อ';
 
-let dir;
-let site;
-let browser;
+const dir = makeTempDir();
+// A fake microphone, so that a context granted the microphone gets a stream.
+const silence = path.join(dir, 'silence.wav');
 const clipFiles = {};
 
-before(async () => {
-  dir = makeTempDir();
+// Registered first, so that the recordings exist before the browser starts.
+before(() => {
   for (const [name, seconds] of Object.entries(CLIP_SECONDS)) {
     clipFiles[name] = makeToneMp3(path.join(dir, name.replace(/\//g, '-')), { seconds, frequency: 330, volume: 0.3 });
   }
-  // A fake microphone, so that a context granted the microphone gets a stream.
-  const silence = makeToneWav(path.join(dir, 'silence.wav'), { seconds: 1, frequency: 0 });
-  site = await startSite();
-  browser = await launchBrowser({ microphoneWav: silence });
+  makeToneWav(silence, { seconds: 1, frequency: 0 });
 });
 
-after(async () => {
-  await browser?.close();
-  await site?.close();
+const session = useSiteAndBrowser({ microphoneWav: silence });
+
+// Registered after the session's own hook, so it runs once the browser is closed.
+after(() => {
   fs.rmSync(dir, { recursive: true, force: true });
 });
 
-const landingUrl = () => new URL('development/index.html', site.url).href;
+const landingUrl = () => new URL('development/index.html', session.site.url).href;
 
 // Heading texts with the page clock's time at which each appeared, and when
 // the introduction was shown and Start enabled.
@@ -88,7 +86,7 @@ function watchMicrophoneTracks() {
 }
 
 async function openLanding({ microphone = true, audio = true, initScripts = [], ...options } = {}) {
-  const opened = await openPage(browser, { microphone, ...options });
+  const opened = await openPage(session.browser, { microphone, ...options });
   const { page } = opened;
   await page.addInitScript(recordHeadings);
   await page.addInitScript(watchMicrophoneTracks);
@@ -137,11 +135,11 @@ function assertAbout(actual, expected, label) {
 }
 
 test('the root page lands on the landing page and Back does not return to it', async () => {
-  const { context, page } = await openPage(browser);
+  const { context, page } = await openPage(session.browser);
   try {
-    const start = new URL('development/about.html', site.url).href;
+    const start = new URL('development/about.html', session.site.url).href;
     await page.goto(start);
-    await page.goto(site.url);
+    await page.goto(session.site.url);
     await page.waitForURL(landingUrl());
     await page.goBack();
     assert.equal(page.url(), start);
@@ -321,7 +319,7 @@ describe('the story', { concurrency: true }, () => {
 });
 
 test('missing story elements stop the introduction with a logged error; the flag and menu still work', async () => {
-  const { context, page, log } = await openPage(browser);
+  const { context, page, log } = await openPage(session.browser);
   try {
     await page.route('**/development/index.html', async (route) => {
       const response = await route.fetch();

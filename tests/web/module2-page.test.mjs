@@ -1,67 +1,23 @@
 // Module 2 in Chromium through the development server, with the real audio
 // engine, rewards and recordings. The scenarios run side by side (audio plays
 // in real time); depth and devStart keep each one to a few words.
-import { describe, test, before, after } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
-import { startSite, launchBrowser, openPage } from './support/index.mjs';
+import {
+  useSiteAndBrowser, openPage, openModulePage, LONG_MS, PLAY, courseStub, pause, played, waitForPlay,
+  repeatUntilTaken, rewardsShown,
+} from './support/index.mjs';
 
 const require = createRequire(import.meta.url);
 const { READ_WORD_POOL, buildReadingOrder } = require('../../www/development/js/module2.js');
 
-// Generous: on a busy machine the opening alone can take a minute.
-const LONG_MS = 120000;
-const PLAY = 'Playback started (wait): ';
+const session = useSiteAndBrowser();
 
-let site;
-let browser;
-before(async () => { site = await startSite(); browser = await launchBrowser(); });
-after(async () => { await browser?.close(); await site?.close(); });
-
-// Runs in the page before its scripts: keeps the time of every playback start
-// and of the reward and section changes.
-function installRecorder() {
-  const events = [];
-  window.__events = events;
-  const now = () => Math.round(performance.now());
-  const log = console.log;
-  console.log = function (...args) {
-    const started = /Playback started[^:]*: (.*)\.$/.exec(args.join(' '));
-    if (started) events.push({ t: now(), kind: 'play', what: started[1] });
-    return log.apply(console, args);
-  };
-  new MutationObserver((records) => {
-    for (const record of records) {
-      const target = record.target;
-      if (record.type === 'attributes' && (target === document.body || target.id === 'word-builder')) {
-        events.push({ t: now(), kind: 'class', on: target.id || 'body', value: target.className });
-      }
-      if (target !== document.body) continue;
-      for (const node of record.addedNodes) if (node.nodeType === 1) events.push({ t: now(), kind: 'added', what: node.className });
-      for (const node of record.removedNodes) if (node.nodeType === 1) events.push({ t: now(), kind: 'removed', what: node.className });
-    }
-  }).observe(document, { subtree: true, childList: true, attributes: true, attributeFilter: ['class'] });
-}
-
-async function openModule2(query, { random, course } = {}) {
-  const opened = await openPage(browser);
-  const { page } = opened;
-  page.setDefaultTimeout(LONG_MS);
-  await page.addInitScript(installRecorder);
-  if (random !== undefined) await page.addInitScript((value) => { Math.random = () => value; }, random);
-  if (course) {
-    await page.route('**/js/course.js', (route) => route.fulfill({ contentType: 'text/javascript', body: course }));
-  }
-  await page.goto(new URL(`development/module2.html${query}`, site.url).href);
-  return opened;
-}
-
-function played(log, from = 0) {
-  return log.find(PLAY, { from }).map((line) => line.text.slice(line.text.indexOf(PLAY) + PLAY.length, -1));
-}
-
-function waitForPlay(log, source, { from = 0, timeout = LONG_MS } = {}) {
-  return log.waitFor(PLAY + source + '.', { from, timeout });
+// The recorder also follows the word builder, which is what shakes.
+function openModule2(query, { random, course } = {}) {
+  return openModulePage(session.browser, new URL(`development/module2.html${query}`, session.site.url).href,
+    { watchedIds: ['word-builder'], random, course });
 }
 
 async function tiles(page) {
@@ -112,23 +68,9 @@ async function buildWord(page, log, word, { lastOfEqual = false } = {}) {
   return { tapped, lastTapFrom };
 }
 
-function pause(ms) {
-  return new Promise((resolve) => setTimeout(resolve, ms));
-}
-
-/**
- * Taps until the tap takes effect: a tap while a spoken chain still runs is
- * refused by the page, so on a slow machine it is simply made again.
- */
-async function tapUntil(tap, took, what) {
-  const deadline = Date.now() + LONG_MS;
-  for (;;) {
-    await tap();
-    for (const until = Date.now() + 1500; Date.now() < until; await pause(100)) {
-      if (await took()) return;
-    }
-    if (Date.now() > deadline) throw new Error(`${what}: the tap never took effect`);
-  }
+/** Taps until the tap takes effect (the page refuses taps while a spoken chain still runs). */
+function tapUntil(tap, took, what) {
+  return repeatUntilTaken(tap, took, what, 'tap');
 }
 
 /** Waits until `source` has started `count` times since `from`. */
@@ -153,13 +95,9 @@ function letterSounds(folder, word) {
   return [...word].map((letter) => `audio/${folder}/characters/${letter}.mp3`);
 }
 
-/** Shakes of the activity and rainbows, in order. */
+/** Shakes of the word builder and rainbows, in order. */
 function rewardsGiven(events) {
-  return events.flatMap((event) => {
-    if (event.kind === 'class' && event.on === 'word-builder') return [event.value.includes('vel-reward-shake') ? 'shake' : 'shake over'];
-    if (event.what === 'vel-reward-rainbow') return [event.kind === 'added' ? 'rainbow' : 'rainbow over'];
-    return [];
-  });
+  return rewardsShown(events, 'word-builder');
 }
 
 /** Waits for the end of a reading prompt begun after `from`; gives the word it named. */
@@ -183,11 +121,6 @@ function tapWord(page, word) {
 function confirmationLetters(page) {
   return page.$$eval('#reading-presentation-word .reading-presentation-letter', (all) =>
     all.map((span) => (span.querySelector('img') ? span.querySelector('img').alt : `text:${span.textContent}`)));
-}
-
-function courseStub({ depth, ending }) {
-  return `window.VelCourse = { addMenu() {}, effectiveDepth() { return ${depth}; }, ` +
-    `testEnding() { return ${ending}; }, testJump() { return true; } };`;
 }
 
 describe('Module 2', { concurrency: true }, () => {
@@ -422,12 +355,12 @@ describe('Module 2', { concurrency: true }, () => {
   });
   test('without Web Audio the Start tap shows the engine\'s message on the error line', async () => {
     for (const query of ['', '?devSection=2']) {
-      const opened = await openPage(browser);
+      const opened = await openPage(session.browser);
       const { context, page } = opened;
       page.setDefaultTimeout(LONG_MS);
       try {
         await page.addInitScript(() => { delete window.AudioContext; delete window.webkitAudioContext; });
-        await page.goto(new URL(`development/module2.html${query}`, site.url).href);
+        await page.goto(new URL(`development/module2.html${query}`, session.site.url).href);
         assert.equal(await page.isVisible('#error'), false);
         await page.locator('#start-button').click({ force: true });
         await page.waitForSelector('#error', { state: 'visible' });

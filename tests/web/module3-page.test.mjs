@@ -1,102 +1,57 @@
 // Module 3 in Chromium through the development server, with the real audio
 // engine, rewards and recordings. The scenarios run side by side (audio plays
 // in real time); depth keeps each section to a word or two.
-import { describe, test, before, after } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
-import { startSite, launchBrowser, openPage } from './support/index.mjs';
+import {
+  useSiteAndBrowser, openPage, openModulePage, LONG_MS, PLAY, courseStub, pause, played, waitForPlay,
+  repeatUntilTaken, rewardsShown,
+} from './support/index.mjs';
 
 const require = createRequire(import.meta.url);
 const { WORD_POOL, buildOrder } = require('../../www/development/js/module3.js');
 
-// Generous: on a busy machine decoding the 106 clips alone can take long.
-const LONG_MS = 120000;
-const PLAY = 'Playback started (wait): ';
 const REACTION = /Playback started \(wait\): audio\/teacher\/snippets\/(ahem-5|no-smiling|cough-slight|giggle|giggle-no|laugh-mildly)\.mp3\./;
 const TYPING_PROMPT = /Playback started \(wait\): audio\/teacher\/typing\/(can-you-|please-|then-)?type-the[ -]word\.mp3\./;
 const ENCOURAGEMENT = /Playback started \(wait\): audio\/teacher\/typing\/(take-your-time|try-to-remember|you-can-do-it|look-again)\.mp3\./;
 
-let site;
-let browser;
-before(async () => { site = await startSite(); browser = await launchBrowser(); });
-after(async () => { await browser?.close(); await site?.close(); });
+const session = useSiteAndBrowser();
 
-// Runs in the page before its scripts: keeps the time of every playback start,
-// of the changes of the body, the monitor and the farewell layer, and whether
-// each key press kept its default action.
-function installRecorder() {
-  const events = [];
-  window.__events = events;
+// Installed after the page's event recorder: notes the right-key flashes (they
+// last only a moment, so each as it begins) and whether each key press kept
+// its default action.
+function recordKeysAndFlashes() {
+  const recorded = window.__events;
   window.__keys = [];
   const now = () => Math.round(performance.now());
-  const log = console.log;
-  console.log = function (...args) {
-    const started = /Playback started[^:]*: (.*)\.$/.exec(args.join(' '));
-    if (started) events.push({ t: now(), kind: 'play', what: started[1] });
-    return log.apply(console, args);
-  };
   window.addEventListener('keydown', (event) => window.__keys.push({ key: event.key, prevented: event.defaultPrevented }));
-  const watched = ['typing-monitor', 'farewell-layer'];
   new MutationObserver((records) => {
     for (const record of records) {
       const target = record.target;
-      if (record.type === 'attributes' && (target === document.body || watched.includes(target.id))) {
-        events.push({ t: now(), kind: 'class', on: target.id || 'body', value: target.className });
-      }
-      // The right-key flashes last only a moment: note each one as it begins.
       if (record.type === 'attributes' && target.classList.contains('correct-key')) {
-        events.push({ t: now(), kind: 'flash', what: 'correct-key', on: target.dataset.char });
+        recorded.push({ t: now(), kind: 'flash', what: 'correct-key', on: target.dataset.char });
       }
       for (const node of record.addedNodes) {
         if (node.nodeType === 1 && node.classList.contains('just-typed')) {
-          events.push({ t: now(), kind: 'flash', what: 'just-typed', on: node.textContent });
+          recorded.push({ t: now(), kind: 'flash', what: 'just-typed', on: node.textContent });
         }
       }
-      if (target !== document.body) continue;
-      for (const node of record.addedNodes) if (node.nodeType === 1) events.push({ t: now(), kind: 'added', what: node.className });
-      for (const node of record.removedNodes) if (node.nodeType === 1) events.push({ t: now(), kind: 'removed', what: node.className });
     }
   }).observe(document, { subtree: true, childList: true, attributes: true, attributeFilter: ['class'] });
 }
 
-async function openModule3(query, { random, course, locale } = {}) {
-  const opened = await openPage(browser, locale ? { locale } : {});
-  const { page } = opened;
-  page.setDefaultTimeout(LONG_MS);
-  await page.addInitScript(installRecorder);
-  if (random !== undefined) await page.addInitScript((value) => { Math.random = () => value; }, random);
-  if (course) {
-    await page.route('**/js/course.js', (route) => route.fulfill({ contentType: 'text/javascript', body: course }));
-  }
-  await page.goto(new URL(`development/module3.html${query}`, site.url).href);
-  return opened;
+// The recorder also follows the monitor, which is what shakes, and the farewell layer.
+function openModule3(query, { random, course, locale } = {}) {
+  return openModulePage(session.browser, new URL(`development/module3.html${query}`, session.site.url).href, {
+    watchedIds: ['typing-monitor', 'farewell-layer'], initScripts: [recordKeysAndFlashes], random, course,
+    contextOptions: locale ? { locale } : {},
+  });
 }
 
-function pause(ms) {
-  return new Promise((resolve) => setTimeout(resolve, ms));
-}
-
-function played(log, from = 0) {
-  return log.find(PLAY, { from }).map((line) => line.text.slice(line.text.indexOf(PLAY) + PLAY.length, -1));
-}
-
-function waitForPlay(log, source, { from = 0, timeout = LONG_MS } = {}) {
-  return log.waitFor(typeof source === 'string' ? PLAY + source + '.' : source, { from, timeout });
-}
-
-/**
- * Presses until the press takes effect: keys that arrive while a spoken chain
- * runs are dropped by the page, so on a slow machine the press is made again.
- */
-async function pressUntil(press, took, what) {
-  const deadline = Date.now() + LONG_MS;
-  for (;;) {
-    await press();
-    for (const until = Date.now() + 1500; Date.now() < until; await pause(100)) {
-      if (await took()) return;
-    }
-    if (Date.now() > deadline) throw new Error(`${what}: the key never took effect`);
-  }
+/** Presses until the press takes effect (the page drops keys while a spoken chain runs). */
+function pressUntil(press, took, what) {
+  return repeatUntilTaken(press, took, what, 'key');
 }
 
 const typed = (page) => page.$$eval('#typing-output .typing-letter', (all) => all.map((span) => span.textContent).join(''));
@@ -137,21 +92,12 @@ async function promptEnded(page, log, from) {
 
 /** Shakes of the monitor and rainbows, in order. */
 function rewardsGiven(all) {
-  return all.flatMap((event) => {
-    if (event.kind === 'class' && event.on === 'typing-monitor') return [event.value.includes('vel-reward-shake') ? 'shake' : 'shake over'];
-    if (event.what === 'vel-reward-rainbow') return [event.kind === 'added' ? 'rainbow' : 'rainbow over'];
-    return [];
-  });
+  return rewardsShown(all, 'typing-monitor');
 }
 
 function storedFlags(page) {
   return page.evaluate(() => [localStorage.getItem('veltanor.module3.section1.completed'),
     localStorage.getItem('veltanor.module3.completed')]);
-}
-
-function courseStub({ depth, ending }) {
-  return `window.VelCourse = { addMenu() {}, effectiveDepth() { return ${depth}; }, ` +
-    `testEnding() { return ${ending}; }, testJump() { return true; } };`;
 }
 
 describe('Module 3', { concurrency: true }, () => {
@@ -364,11 +310,11 @@ describe('Module 3', { concurrency: true }, () => {
     }
   });
   test('without Web Audio the Start tap shows the engine\'s message, and the start button stays hidden', async () => {
-    const { context, page } = await openPage(browser);
+    const { context, page } = await openPage(session.browser);
     page.setDefaultTimeout(LONG_MS);
     try {
       await page.addInitScript(() => { delete window.AudioContext; delete window.webkitAudioContext; });
-      await page.goto(new URL('development/module3.html', site.url).href);
+      await page.goto(new URL('development/module3.html', session.site.url).href);
       await page.locator('#start-button').click({ force: true });
       await page.waitForSelector('#error', { state: 'visible' });
       assert.equal(await page.textContent('#error'), 'Web Audio API is not supported in this environment.');

@@ -6,5 +6,8 @@ export { launchBrowser, openPage } from './browser.mjs';
 export { ConsoleLog } from './console-log.mjs';
 export { makeTempDir, makeToneWav, makeToneMp3 } from './media-fixtures.mjs';
 export { routePage, routeFile, recordRequests } from './routes.mjs';
-export { playbackProbe, promiseProbe } from './page-probes.mjs';
+export { playbackProbe, promiseProbe, pageEventRecorder } from './page-probes.mjs';
+export {
+  LONG_MS, PLAY, openModulePage, courseStub, pause, played, waitForPlay, repeatUntilTaken, rewardsShown,
+} from './module-pages.mjs';
 export { useSiteAndBrowser } from './session.mjs';

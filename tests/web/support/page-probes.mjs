@@ -52,3 +52,35 @@ export function promiseProbe() {
     return record;
   };
 }
+
+/**
+ * Keeps in window.__events, with the page clock's time `t` (whole ms), every
+ * playback start the audio engine logs ({ kind: 'play', what: source }), every
+ * class change of the body or of an element whose id is in `watchedIds`
+ * ({ kind: 'class', on: id or 'body', value: className }) and every element
+ * added to or removed from the body ({ kind: 'added'|'removed', what:
+ * className }): the reward layers come and go there.
+ * Install with page.addInitScript(pageEventRecorder, watchedIds).
+ */
+export function pageEventRecorder(watchedIds = []) {
+  const events = [];
+  window.__events = events;
+  const now = () => Math.round(performance.now());
+  const log = console.log;
+  console.log = function (...args) {
+    const started = /Playback started[^:]*: (.*)\.$/.exec(args.join(' '));
+    if (started) events.push({ t: now(), kind: 'play', what: started[1] });
+    return log.apply(console, args);
+  };
+  new MutationObserver((records) => {
+    for (const record of records) {
+      const target = record.target;
+      if (record.type === 'attributes' && (target === document.body || watchedIds.includes(target.id))) {
+        events.push({ t: now(), kind: 'class', on: target.id || 'body', value: target.className });
+      }
+      if (target !== document.body) continue;
+      for (const node of record.addedNodes) if (node.nodeType === 1) events.push({ t: now(), kind: 'added', what: node.className });
+      for (const node of record.removedNodes) if (node.nodeType === 1) events.push({ t: now(), kind: 'removed', what: node.className });
+    }
+  }).observe(document, { subtree: true, childList: true, attributes: true, attributeFilter: ['class'] });
+}
