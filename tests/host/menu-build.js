@@ -63,6 +63,7 @@ const refusals = {
   itemChecked: await answer(menu("is_checked", { rid: hello.rid })),
   itemIcon: await answer(menu("set_icon", { rid: hello.rid, icon: image })),
   submenuBar: await answer(menu("set_as_window_menu", { rid: options.rid })),
+  itemBar: await answer(menu("set_as_app_menu", { rid: plain.rid })),
   unknownRid: await answer(menu("items", { rid: unknownRid })),
   imageRid: await answer(menu("text", { rid: image })),
   textRid: await answer(menu("text", { rid: "1" })),

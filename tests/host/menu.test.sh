@@ -23,14 +23,33 @@ second_step="$heard"'
   const popup = await invoke("plugin:menu|new", { kind: "Submenu", options: { text: "Pop", items: [window.__menuPicture] } });
   const shown = await invoke("plugin:menu|popup", { rid: popup.rid, at: { x: 100, y: 200 } }).catch(String);
   return { heard, checked, shown };'
+# A predefined item acts on the page: Cut takes the selected text.
 third_step="$heard"'
-  return { heard: await until(3) };'
+  const heard = await until(3);
+  const invoke = window.__VELTANOR_INTERNALS__.invoke;
+  const field = document.createElement("input");
+  field.value = "cat";
+  document.body.prepend(field);
+  field.focus();
+  field.select();
+  window.__menuField = field;
+  const cut = await invoke("plugin:menu|new", { kind: "Predefined", options: { item: "Cut" } });
+  const popup = await invoke("plugin:menu|new", { kind: "Submenu", options: { text: "Edit", items: [cut.rid] } });
+  await invoke("plugin:menu|popup", { rid: popup.rid, at: { x: 100, y: 300 } });
+  return { heard };'
+# The default menu as every window's menu bar.
+fourth_step='const invoke = window.__VELTANOR_INTERNALS__.invoke;
+  for (let i = 0; i < 50 && window.__menuField.value !== ""; i++) await new Promise((resolve) => setTimeout(resolve, 100));
+  const defaults = await invoke("plugin:menu|create_default");
+  const shown = await invoke("plugin:menu|set_as_app_menu", { rid: defaults.rid });
+  const top = (await invoke("plugin:webview|webview_position")).y;
+  return { field: JSON.stringify(window.__menuField.value), shown, top };'
 
 output=$(mktemp)
 trap 'rm -f "$output"' EXIT
 "$bin/veltanor-host-probe" --expect /development/index.html --js "$(cat "$here/menu-build.js")" \
   --expect /development/index.html --js "$second_step" --expect /development/index.html --js "$third_step" \
-  >"$output" &
+  --expect /development/index.html --js "$fourth_step" >"$output" &
 probe_pid=$!
 result() {  # result N: the probe's Nth result, once it is there
   local line running
@@ -51,21 +70,27 @@ check_match "the window is found" '^[0-9]+$' "$window"
 xdotool mousemove --window "$window" 15 10 sleep 0.2 mousedown 1 sleep 0.7 mouseup 1
 xdotool windowfocus "$window" sleep 0.2 key ctrl+shift+h
 picks=$(result 2)
-# The pop-up's only item, once the pop-up is on screen.
+# A pop-up's only item, once the pop-up is on screen at the given point.
 popup_window() {
   for candidate in $(xdotool search --onlyvisible --class Veltanor); do
     xprop -id "$candidate" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_POPUP_MENU && echo "$candidate" && return
   done
 }
-for _ in $(seq 100); do
-  popup=$(popup_window)
-  [ -n "$popup" ] && break
-  sleep 0.1
-done
-check "the pop-up opens at the given point" "542 360" \
-  "$(xwininfo -id "${popup:-0}" 2>/dev/null | sed -n 's/.*Absolute upper-left [XY]: *//p' | tr '\n' ' ' | sed 's/ $//')"
-xdotool mousemove --window "${popup:-0}" 30 16 sleep 0.3 click 1
+pick_in_popup() {  # pick_in_popup X Y (the window's at 442 160)
+  local popup=""
+  for _ in $(seq 100); do
+    popup=$(popup_window)
+    [ -n "$popup" ] && break
+    sleep 0.1
+  done
+  check "a pop-up opens at $1 $2" "$1 $2" \
+    "$(xwininfo -id "${popup:-0}" 2>/dev/null | sed -n 's/.*Absolute upper-left [XY]: *//p' | tr '\n' ' ' | sed 's/ $//')"
+  xdotool mousemove --window "${popup:-0}" 30 16 sleep 0.3 click 1
+}
+pick_in_popup 542 360
 popped=$(result 3)
+pick_in_popup 542 460
+acted=$(result 4)
 wait "$probe_pid"
 check "the probe ends with status 0" 0 $?
 
@@ -134,6 +159,7 @@ refusals.separatorText => {"error":"the separator has no text"}
 refusals.itemChecked => {"error":"the MenuItem has no checked state"}
 refusals.itemIcon => {"error":"the MenuItem has no icon"}
 refusals.submenuBar => {"error":"only a Menu can be a menu bar; this is a Submenu"}
+refusals.itemBar => {"error":"only a Menu can be a menu bar; this is a MenuItem"}
 refusals.unknownRid => {"error":"resource id not found"}
 refusals.textRid => {"error":"the argument rid must be a resource number"}
 refusals.macOnly => {"error":"Command set_as_windows_menu_for_nsapp not found"}
@@ -163,4 +189,9 @@ checked => true
 shown => null
 EOF
 check "a pick in the pop-up" '["hello","sound","picture"]' "$(values "$popped" heard)"
+check_all "$acted" <<EOF
+field => ""
+shown => null
+EOF
+check_match "the default menu is the menu bar" '^[1-9][0-9]*$' "$(values "$acted" top)"
 finish

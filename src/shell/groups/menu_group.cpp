@@ -79,6 +79,7 @@ bool has_accelerator(const MenuNode& n) {
 bool has_checked(const MenuNode& n) { return n.kind == MenuKind::check; }
 bool has_icon(const MenuNode& n) { return n.kind == MenuKind::icon; }
 bool has_items(const MenuNode& n) { return holds_items(n.kind); }
+bool any_node(const MenuNode&) { return true; }
 
 using NodeCommand = std::function<CommandResult(const CommandInvocation&, const Node&)>;
 
@@ -197,6 +198,7 @@ CommandResult new_node(const CommandInvocation& call) {
         const auto item = predefined_item_named(options.value("item", ""));
         if (!item) return CommandFailure{"the option item must name a predefined item: " + predefined_item_names()};
         node->predefined = *item;
+        node->enabled = true;  // predefined items are always enabled
         if (!options.contains("text"))
             node->text = predefined_item_text(*item, call.application.context().package_metadata.name);
     }
@@ -303,7 +305,7 @@ CommandTable menu_group() {
                                      return CommandFailure{*problem};
                                  return nullptr;
                              })},
-        {"set_as_window_menu", about_node("items", has_items,
+        {"set_as_window_menu", about_node("", any_node,
                                           [](const CommandInvocation& call, const Node& menu) -> CommandResult {
                                               if (auto problem = only_menus(*menu)) return CommandFailure{*problem};
                                               CommandFailure failure;
@@ -312,7 +314,7 @@ CommandTable menu_group() {
                                               show_window_menu(call.application, *window, menu);
                                               return nullptr;
                                           })},
-        {"set_as_app_menu", about_node("items", has_items,
+        {"set_as_app_menu", about_node("", any_node,
                                        [](const CommandInvocation& call, const Node& menu) -> CommandResult {
                                            if (auto problem = only_menus(*menu)) return CommandFailure{*problem};
                                            for (const auto& [label, window] : call.application.windows())
