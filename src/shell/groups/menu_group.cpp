@@ -96,8 +96,9 @@ CommandHandler about_node(std::string what, bool (*has)(const MenuNode&), NodeCo
 }
 
 CommandHandler read_flag(std::string what, bool (*has)(const MenuNode&), bool MenuNode::*flag) {
-    return about_node(std::move(what), has,
-                      [flag](const CommandInvocation&, const Node& node) -> CommandResult { return node.get()->*flag; });
+    return about_node(std::move(what), has, [flag](const CommandInvocation&, const Node& node) -> CommandResult {
+        return node.get()->*flag;
+    });
 }
 
 CommandHandler write_flag(const char* argument, std::string what, bool (*has)(const MenuNode&), bool MenuNode::*flag) {
@@ -182,7 +183,8 @@ CommandResult new_node(const CommandInvocation& call) {
     const auto kind = a.is_object() && a.contains("kind") && a["kind"].is_string()
                           ? menu_kind_named(a["kind"].get<std::string>())
                           : std::nullopt;
-    if (!kind) return CommandFailure{"the argument kind must be one of Menu, Submenu, MenuItem, Check, Icon, Predefined"};
+    if (!kind)
+        return CommandFailure{"the argument kind must be one of Menu, Submenu, MenuItem, Check, Icon, Predefined"};
     const json options = a.contains("options") && !a["options"].is_null() ? a["options"] : json::object();
     if (auto problem = options_problem(options)) return CommandFailure{*problem};
 
@@ -215,15 +217,121 @@ CommandResult new_node(const CommandInvocation& call) {
     return created(node);
 }
 
-const AppWindow* window_or_failure(const CommandInvocation& call, CommandFailure& failure) {
-    const AppWindow* window = target_window(call);
-    if (!window) failure = CommandFailure{"window not found"};
-    return window;
-}
-
 std::optional<std::string> only_menus(const MenuNode& node) {
     if (node.kind == MenuKind::menu) return std::nullopt;
     return "only a Menu can be a menu bar; this is a " + kind_phrase(node);
+}
+
+// ---- the commands about one node ----
+
+CommandResult append_items(const CommandInvocation& call, const Node& menu) {
+    return insert_items(*menu, call.arguments, menu->items.size());
+}
+
+CommandResult prepend_items(const CommandInvocation& call, const Node& menu) {
+    return insert_items(*menu, call.arguments, 0);
+}
+
+CommandResult insert_items_at(const CommandInvocation& call, const Node& menu) {
+    auto position = position_argument(call.arguments, menu->items.size());
+    if (const auto* failure = std::get_if<CommandFailure>(&position)) return *failure;
+    return insert_items(*menu, call.arguments, std::get<std::size_t>(position));
+}
+
+CommandResult remove_item(const CommandInvocation& call, const Node& menu) {
+    auto item = node_argument(call.arguments, "item");
+    if (const auto* failure = std::get_if<CommandFailure>(&item)) return *failure;
+    const auto found = std::find(menu->items.begin(), menu->items.end(), std::get<Node>(item));
+    if (found == menu->items.end()) return CommandFailure{"the item is not in this menu"};
+    menu->items.erase(found);
+    refresh_menu_bars();
+    return nullptr;
+}
+
+CommandResult remove_item_at(const CommandInvocation& call, const Node& menu) {
+    if (menu->items.empty()) return CommandFailure{"the menu has no items"};
+    auto position = position_argument(call.arguments, menu->items.size() - 1);
+    if (const auto* failure = std::get_if<CommandFailure>(&position)) return *failure;
+    const auto at = menu->items.begin() + static_cast<std::ptrdiff_t>(std::get<std::size_t>(position));
+    const Node removed = *at;
+    menu->items.erase(at);
+    refresh_menu_bars();
+    return described(removed);
+}
+
+CommandResult list_items(const CommandInvocation&, const Node& menu) {
+    json list = json::array();
+    for (const auto& item : menu->items) list.push_back(described(item));
+    return list;
+}
+
+CommandResult get_item(const CommandInvocation& call, const Node& menu) {
+    const auto& a = call.arguments;
+    if (!a.contains("id") || !a["id"].is_string()) return CommandFailure{"the argument id must be a text"};
+    const auto found = find_menu_node(*menu, a["id"].get_ref<const std::string&>());
+    return found ? described(found) : json(nullptr);
+}
+
+CommandResult show_popup(const CommandInvocation& call, const Node& menu) {
+    const auto& a = call.arguments;
+    std::optional<PopupPoint> at;
+    if (a.contains("at") && !a["at"].is_null()) {
+        const auto& point = a["at"];
+        if (!point.is_object() || !point.contains("x") || !point.contains("y") || !point["x"].is_number() ||
+            !point["y"].is_number())
+            return CommandFailure{"the argument at must be a point {x, y}"};
+        at = PopupPoint{static_cast<int>(point["x"].get<double>()), static_cast<int>(point["y"].get<double>())};
+    }
+    const AppWindow* window = target_window(call);
+    if (!window) return CommandFailure{"window not found"};
+    if (auto problem = popup_menu(call.application, *window, *menu, at)) return CommandFailure{*problem};
+    return nullptr;
+}
+
+CommandResult set_window_menu(const CommandInvocation& call, const Node& menu) {
+    if (auto problem = only_menus(*menu)) return CommandFailure{*problem};
+    const AppWindow* window = target_window(call);
+    if (!window) return CommandFailure{"window not found"};
+    show_window_menu(call.application, *window, menu);
+    return nullptr;
+}
+
+CommandResult set_app_menu(const CommandInvocation& call, const Node& menu) {
+    if (auto problem = only_menus(*menu)) return CommandFailure{*problem};
+    for (const auto& [label, window] : call.application.windows()) show_window_menu(call.application, window, menu);
+    return nullptr;
+}
+
+CommandResult read_text(const CommandInvocation&, const Node& node) { return node->text; }
+
+CommandResult write_text(const CommandInvocation& call, const Node& node) {
+    const auto& a = call.arguments;
+    if (!a.contains("text") || !a["text"].is_string()) return CommandFailure{"the argument text must be a text"};
+    node->text = a["text"].get<std::string>();
+    refresh_menu_bars();
+    return nullptr;
+}
+
+CommandResult write_accelerator(const CommandInvocation& call, const Node& node) {
+    const auto& a = call.arguments;
+    if (!a.contains("accelerator") || (!a["accelerator"].is_string() && !a["accelerator"].is_null()))
+        return CommandFailure{"the argument accelerator must be a text or null"};
+    std::string text = a["accelerator"].is_null() ? "" : a["accelerator"].get<std::string>();
+    if (a["accelerator"].is_string())
+        if (auto problem = accelerator_problem(text)) return CommandFailure{*problem};
+    node->accelerator = std::move(text);
+    refresh_menu_bars();
+    return nullptr;
+}
+
+CommandResult write_icon(const CommandInvocation& call, const Node& node) {
+    const auto& a = call.arguments;
+    if (!a.contains("icon")) return CommandFailure{"the argument icon must be an image's resource number or null"};
+    auto icon = icon_from(a["icon"], "argument icon");
+    if (const auto* failure = std::get_if<CommandFailure>(&icon)) return *failure;
+    node->icon = std::get<std::optional<ImageResource>>(icon);
+    refresh_menu_bars();
+    return nullptr;
 }
 
 }  // namespace
@@ -235,131 +343,24 @@ CommandTable menu_group() {
          [](const CommandInvocation& call) -> CommandResult {
              return created(default_menu(call.application.context().package_metadata.name, new_menu_id));
          }},
-        {"append", about_node("items", has_items,
-                              [](const CommandInvocation& call, const Node& menu) {
-                                  return insert_items(*menu, call.arguments, menu->items.size());
-                              })},
-        {"prepend", about_node("items", has_items,
-                               [](const CommandInvocation& call, const Node& menu) {
-                                   return insert_items(*menu, call.arguments, 0);
-                               })},
-        {"insert", about_node("items", has_items,
-                              [](const CommandInvocation& call, const Node& menu) -> CommandResult {
-                                  auto position = position_argument(call.arguments, menu->items.size());
-                                  if (const auto* failure = std::get_if<CommandFailure>(&position)) return *failure;
-                                  return insert_items(*menu, call.arguments, std::get<std::size_t>(position));
-                              })},
-        {"remove", about_node("items", has_items,
-                              [](const CommandInvocation& call, const Node& menu) -> CommandResult {
-                                  auto item = node_argument(call.arguments, "item");
-                                  if (const auto* failure = std::get_if<CommandFailure>(&item)) return *failure;
-                                  const auto found =
-                                      std::find(menu->items.begin(), menu->items.end(), std::get<Node>(item));
-                                  if (found == menu->items.end()) return CommandFailure{"the item is not in this menu"};
-                                  menu->items.erase(found);
-                                  refresh_menu_bars();
-                                  return nullptr;
-                              })},
-        {"remove_at", about_node("items", has_items,
-                                 [](const CommandInvocation& call, const Node& menu) -> CommandResult {
-                                     if (menu->items.empty()) return CommandFailure{"the menu has no items"};
-                                     auto position = position_argument(call.arguments, menu->items.size() - 1);
-                                     if (const auto* failure = std::get_if<CommandFailure>(&position)) return *failure;
-                                     const auto at =
-                                         menu->items.begin() + static_cast<std::ptrdiff_t>(std::get<std::size_t>(position));
-                                     const Node removed = *at;
-                                     menu->items.erase(at);
-                                     refresh_menu_bars();
-                                     return described(removed);
-                                 })},
-        {"items", about_node("items", has_items,
-                             [](const CommandInvocation&, const Node& menu) -> CommandResult {
-                                 json list = json::array();
-                                 for (const auto& item : menu->items) list.push_back(described(item));
-                                 return list;
-                             })},
-        {"get", about_node("items", has_items,
-                           [](const CommandInvocation& call, const Node& menu) -> CommandResult {
-                               const auto& a = call.arguments;
-                               if (!a.contains("id") || !a["id"].is_string())
-                                   return CommandFailure{"the argument id must be a text"};
-                               const auto found = find_menu_node(*menu, a["id"].get_ref<const std::string&>());
-                               return found ? described(found) : json(nullptr);
-                           })},
-        {"popup", about_node("items", has_items,
-                             [](const CommandInvocation& call, const Node& menu) -> CommandResult {
-                                 const auto& a = call.arguments;
-                                 std::optional<PopupPoint> at;
-                                 if (a.contains("at") && !a["at"].is_null()) {
-                                     const auto& point = a["at"];
-                                     if (!point.is_object() || !point.contains("x") || !point.contains("y") ||
-                                         !point["x"].is_number() || !point["y"].is_number())
-                                         return CommandFailure{"the argument at must be a point {x, y}"};
-                                     at = PopupPoint{static_cast<int>(point["x"].get<double>()),
-                                                     static_cast<int>(point["y"].get<double>())};
-                                 }
-                                 CommandFailure failure;
-                                 const AppWindow* window = window_or_failure(call, failure);
-                                 if (!window) return failure;
-                                 if (auto problem = popup_menu(call.application, *window, *menu, at))
-                                     return CommandFailure{*problem};
-                                 return nullptr;
-                             })},
-        {"set_as_window_menu", about_node("", any_node,
-                                          [](const CommandInvocation& call, const Node& menu) -> CommandResult {
-                                              if (auto problem = only_menus(*menu)) return CommandFailure{*problem};
-                                              CommandFailure failure;
-                                              const AppWindow* window = window_or_failure(call, failure);
-                                              if (!window) return failure;
-                                              show_window_menu(call.application, *window, menu);
-                                              return nullptr;
-                                          })},
-        {"set_as_app_menu", about_node("", any_node,
-                                       [](const CommandInvocation& call, const Node& menu) -> CommandResult {
-                                           if (auto problem = only_menus(*menu)) return CommandFailure{*problem};
-                                           for (const auto& [label, window] : call.application.windows())
-                                               show_window_menu(call.application, window, menu);
-                                           return nullptr;
-                                       })},
-        {"text", about_node("text", has_text,
-                            [](const CommandInvocation&, const Node& node) -> CommandResult { return node->text; })},
-        {"set_text", about_node("text", has_text,
-                                [](const CommandInvocation& call, const Node& node) -> CommandResult {
-                                    const auto& a = call.arguments;
-                                    if (!a.contains("text") || !a["text"].is_string())
-                                        return CommandFailure{"the argument text must be a text"};
-                                    node->text = a["text"].get<std::string>();
-                                    refresh_menu_bars();
-                                    return nullptr;
-                                })},
+        {"append", about_node("items", has_items, append_items)},
+        {"prepend", about_node("items", has_items, prepend_items)},
+        {"insert", about_node("items", has_items, insert_items_at)},
+        {"remove", about_node("items", has_items, remove_item)},
+        {"remove_at", about_node("items", has_items, remove_item_at)},
+        {"items", about_node("items", has_items, list_items)},
+        {"get", about_node("items", has_items, get_item)},
+        {"popup", about_node("items", has_items, show_popup)},
+        {"set_as_window_menu", about_node("", any_node, set_window_menu)},
+        {"set_as_app_menu", about_node("", any_node, set_app_menu)},
+        {"text", about_node("text", has_text, read_text)},
+        {"set_text", about_node("text", has_text, write_text)},
         {"is_enabled", read_flag("enabled state", has_enabled, &MenuNode::enabled)},
         {"set_enabled", write_flag("enabled", "enabled state", has_enabled, &MenuNode::enabled)},
         {"is_checked", read_flag("checked state", has_checked, &MenuNode::checked)},
         {"set_checked", write_flag("checked", "checked state", has_checked, &MenuNode::checked)},
-        {"set_accelerator", about_node("accelerator", has_accelerator,
-                                       [](const CommandInvocation& call, const Node& node) -> CommandResult {
-                                           const auto& a = call.arguments;
-                                           if (!a.contains("accelerator") ||
-                                               (!a["accelerator"].is_string() && !a["accelerator"].is_null()))
-                                               return CommandFailure{"the argument accelerator must be a text or null"};
-                                           std::string text = a["accelerator"].is_null() ? "" : a["accelerator"].get<std::string>();
-                                           if (a["accelerator"].is_string())
-                                               if (auto problem = accelerator_problem(text)) return CommandFailure{*problem};
-                                           node->accelerator = std::move(text);
-                                           refresh_menu_bars();
-                                           return nullptr;
-                                       })},
-        {"set_icon", about_node("icon", has_icon,
-                                [](const CommandInvocation& call, const Node& node) -> CommandResult {
-                                    const auto& a = call.arguments;
-                                    if (!a.contains("icon"))
-                                        return CommandFailure{"the argument icon must be an image's resource number or null"};
-                                    auto icon = icon_from(a["icon"], "argument icon");
-                                    if (const auto* failure = std::get_if<CommandFailure>(&icon)) return *failure;
-                                    node->icon = std::get<std::optional<ImageResource>>(icon);
-                                    refresh_menu_bars();
-                                    return nullptr;
-                                })},
+        {"set_accelerator", about_node("accelerator", has_accelerator, write_accelerator)},
+        {"set_icon", about_node("icon", has_icon, write_icon)},
     };
 }
 
