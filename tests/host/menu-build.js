@@ -35,7 +35,7 @@ steps.copyText = await answer(menu("text", { rid: copy.rid }));
 steps.setEnabled = await answer(menu("set_enabled", { rid: plain.rid, enabled: false }));
 steps.enabled = await answer(menu("is_enabled", { rid: plain.rid }));
 steps.checked = await answer(menu("is_checked", { rid: sound.rid }));
-steps.setIcon = await answer(menu("set_icon", { rid: picture.rid, icon: null }));
+steps.setIcon = await answer(menu("set_icon", { rid: picture.rid, icon: image }));
 
 // Accelerators: the forms pages write, and texts that are none.
 const accelerators = {};

@@ -23,7 +23,8 @@ second_step="$heard"'
   const popup = await invoke("plugin:menu|new", { kind: "Submenu", options: { text: "Pop", items: [window.__menuPicture] } });
   const shown = await invoke("plugin:menu|popup", { rid: popup.rid, at: { x: 100, y: 200 } }).catch(String);
   return { heard, checked, shown };'
-# A predefined item acts on the page: Cut takes the selected text.
+# A predefined item acts on the page: Cut takes the selected text. Its
+# pop-up opens at the pointer, where the last pick left it.
 third_step="$heard"'
   const heard = await until(3);
   const invoke = window.__VELTANOR_INTERNALS__.invoke;
@@ -35,7 +36,7 @@ third_step="$heard"'
   window.__menuField = field;
   const cut = await invoke("plugin:menu|new", { kind: "Predefined", options: { item: "Cut" } });
   const popup = await invoke("plugin:menu|new", { kind: "Submenu", options: { text: "Edit", items: [cut.rid] } });
-  await invoke("plugin:menu|popup", { rid: popup.rid, at: { x: 100, y: 300 } });
+  await invoke("plugin:menu|popup", { rid: popup.rid });
   return { heard };'
 # The default menu as every window's menu bar.
 fourth_step='const invoke = window.__VELTANOR_INTERNALS__.invoke;
@@ -89,7 +90,7 @@ pick_in_popup() {  # pick_in_popup X Y (the window's at 442 160)
 }
 pick_in_popup 542 360
 popped=$(result 3)
-pick_in_popup 542 460
+pick_in_popup 572 376
 acted=$(result 4)
 wait "$probe_pid"
 check "the probe ends with status 0" 0 $?
