@@ -10,14 +10,16 @@ namespace veltanor {
 namespace {
 
 // An item's activation comes after its menu's deactivation, so the menu is
-// let go only once both are over.
+// let go only once both are over. It is held until then: its window may go
+// first.
 void closed(GtkMenuShell* menu, gpointer) {
-    g_idle_add(
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE,
         [](gpointer widget) -> gboolean {
             gtk_widget_destroy(GTK_WIDGET(widget));
             return G_SOURCE_REMOVE;
         },
-        menu);
+        g_object_ref(menu), g_object_unref);
 }
 
 }  // namespace

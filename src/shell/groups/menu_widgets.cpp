@@ -85,7 +85,7 @@ void activated(GtkMenuItem*, gpointer data) {
     emit_event(*activation.application, "veltanor://menu", {{"id", node->id}});
 }
 
-void on_activate(GtkWidget* widget, const std::shared_ptr<MenuNode>& node, const MenuPlace& place) {
+void connect_activation(GtkWidget* widget, const std::shared_ptr<MenuNode>& node, const MenuPlace& place) {
     g_signal_connect_data(widget, "activate", G_CALLBACK(activated),
                           new Activation{node, &place.application, place.window_label},
                           [](gpointer data, GClosure*) { delete static_cast<Activation*>(data); }, GConnectFlags{});
@@ -146,7 +146,7 @@ GtkWidget* item_widget(const std::shared_ptr<MenuNode>& node, const MenuPlace& p
     }
     if (node->kind == MenuKind::check) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), node->checked);
     if (!node->accelerator.empty()) add_shortcut(item, label, node->accelerator, place.accelerators);
-    on_activate(item, node, place);
+    connect_activation(item, node, place);
     return item;
 }
 
