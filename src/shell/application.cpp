@@ -84,7 +84,7 @@ Application::Application(AppContext context, SetupHook setup, ShellServices serv
         g_set_prgname(std::string(context_.package_metadata.package_name).c_str());
         if (!gtk_init_check(nullptr, nullptr)) throw ShellError("failed to initialise GTK: cannot open the display");
         if (services_.web_view_runtime_present) web_view_runtime_present_ = services_.web_view_runtime_present();
-        // No menu exists, so there is no menu event to forward.
+        // Menu picks reach the pages as events once a page has set a menu.
         for (const auto name : leading_command_groups) register_command_group(std::string(name));
         arguments_ = process_arguments();
         register_command_group(std::string(channel_group_name));
