@@ -1,7 +1,19 @@
 // Cold start to the landing page's DOMContentLoaded, and memory after load
 // (PSS summed over every process of the program), of the desktop host and of
 // Debian's Chromium in app mode opening the same site from the development
-// server, measured alternately in one run. Each start uses a fresh profile.
+// server, measured alternately in one run. Both sides are measured the same
+// way: from spawning the program to the page's own DOMContentLoaded time, and
+// memory a settling time after the page's load event.
+//
+// Each start uses a fresh profile of its own. The per-user caches that every
+// desktop program shares (GStreamer's plugin registry, Mesa's shader cache)
+// persist across runs as on a desktop; one untimed start of each side
+// first builds them. Chromium is attached to only once its page is there, so
+// the debugging connection does not slow its start.
+//
+// PSS divides pages shared with other programs among them, so it drops while
+// other WebKit or Chromium processes run on the machine; USS (private
+// memory) does not depend on them and is shown too.
 //
 // usage (inside tests/host/virtual-desktop): node startup-memory.mjs BIN-FOLDER [RUNS]
 // The host is started through veltanor-host-probe: the program's own parts
@@ -15,7 +27,9 @@ import { chromium } from 'playwright-core';
 
 const bin = process.argv[2];
 const runs = Number(process.argv[3] || 5);
-const SETTLE_MS = 2000; // after DOMContentLoaded, before memory is read
+const SETTLE_MS = 2000; // after the load event, before memory is read
+const ATTACH_DELAY_MS = 1000; // after Chromium shows the landing page, before attaching
+const SHARED_CACHES = new Set(['gstreamer-1.0', 'mesa_shader_cache', 'fontconfig']);
 const LANDING = '/development/index.html';
 const READ_TIMING = `const entry = performance.getEntriesByType("navigation")[0];
   return { domContentLoaded: performance.timeOrigin + entry.domContentLoadedEventStart };`;
@@ -40,24 +54,39 @@ function processTree(root) {
   return tree;
 }
 
-function pssMegabytes(root) {
-  let kilobytes = 0;
+// PSS and USS in megabytes, summed over the process tree.
+function memoryMegabytes(root) {
+  const kilobytes = { pss: 0, uss: 0 };
   for (const pid of processTree(root)) {
     try {
-      const match = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+) kB/m);
-      if (match) kilobytes += Number(match[1]);
+      const rollup = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+      const field = (name) => Number((rollup.match(new RegExp(`^${name}:\\s+(\\d+) kB`, 'm')) || [0, 0])[1]);
+      kilobytes.pss += field('Pss');
+      kilobytes.uss += field('Private_Clean') + field('Private_Dirty');
     } catch { /* the process ended meanwhile */ }
   }
-  return kilobytes / 1024;
+  return { pss: kilobytes.pss / 1024, uss: kilobytes.uss / 1024 };
 }
 
 function freshFolder() {
   return fs.mkdtempSync(path.join(os.tmpdir(), 'veltanor-bench-'));
 }
 
+// The host's data and cache folders for all its runs: emptied before each
+// run but for the shared per-user caches.
+const hostHome = freshFolder();
+function freshHostProfile() {
+  for (const folder of ['data', 'cache']) {
+    const full = path.join(hostHome, folder);
+    fs.mkdirSync(full, { recursive: true });
+    for (const entry of fs.readdirSync(full))
+      if (!SHARED_CACHES.has(entry)) fs.rmSync(path.join(full, entry), { recursive: true, force: true });
+  }
+  return { ...process.env, XDG_DATA_HOME: `${hostHome}/data`, XDG_CACHE_HOME: `${hostHome}/cache` };
+}
+
 async function measureHost() {
-  const home = freshFolder();
-  const env = { ...process.env, XDG_DATA_HOME: `${home}/data`, XDG_CACHE_HOME: `${home}/cache` };
+  const env = freshHostProfile();
   const started = now();
   const child = spawn(`${bin}/veltanor-host-probe`,
     ['--expect', LANDING, '--js', READ_TIMING,
@@ -72,10 +101,18 @@ async function measureHost() {
     break;
   }
   await sleep(SETTLE_MS);
-  const memory = pssMegabytes(child.pid);
+  const memory = memoryMegabytes(child.pid);
   await exited;
-  fs.rmSync(home, { recursive: true, force: true });
-  return { startup, memory };
+  return { startup, ...memory };
+}
+
+// The DevTools list of pages, read without attaching to any of them.
+async function pageList(port) {
+  try {
+    return await (await fetch(`http://127.0.0.1:${port}/json/list`)).json();
+  } catch {
+    return [];
+  }
 }
 
 async function measureChromium(siteAddress) {
@@ -90,23 +127,25 @@ async function measureChromium(siteAddress) {
   const portFile = path.join(profile, 'DevToolsActivePort');
   while (!fs.existsSync(portFile) || !fs.readFileSync(portFile, 'utf8').includes('\n')) await sleep(20);
   const port = fs.readFileSync(portFile, 'utf8').split('\n')[0];
+  while (!(await pageList(port)).some((entry) => entry.url.endsWith(LANDING))) await sleep(50);
+  await sleep(ATTACH_DELAY_MS);
   const browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`);
   let page;
   while (!page) {
     page = browser.contexts().flatMap((context) => context.pages()).find((p) => p.url().endsWith(LANDING));
     if (!page) await sleep(20);
   }
-  await page.waitForLoadState('domcontentloaded');
+  await page.waitForLoadState('load');
   const timing = await page.evaluate(`(async () => { ${READ_TIMING} })()`);
   await sleep(SETTLE_MS);
-  const memory = pssMegabytes(child.pid);
+  const memory = memoryMegabytes(child.pid);
   const tree = processTree(child.pid);
   await browser.close().catch(() => {});
   const exited = new Promise((resolve) => child.on('exit', resolve));
   for (const pid of tree) try { process.kill(pid, 'SIGKILL'); } catch { /* already gone */ }
   await exited;
   fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
-  return { startup: timing.domContentLoaded - started, memory };
+  return { startup: timing.domContentLoaded - started, ...memory };
 }
 
 const server = spawn(`${bin}/veltanor-serve`, ['--port', '0'], { stdio: ['ignore', 'pipe', 'ignore'] });
@@ -115,23 +154,30 @@ const [siteAddress] = await readline.createInterface({ input: server.stdout })[S
 
 const host = [];
 const browser = [];
+await measureHost();
+await measureChromium(siteAddress);
 for (let i = 0; i < runs; i++) {
   host.push(await measureHost());
   browser.push(await measureChromium(siteAddress));
 }
 server.kill();
+fs.rmSync(hostHome, { recursive: true, force: true });
 
 const summary = (samples) => ({
   startup: median(samples.map((s) => s.startup)),
-  memory: median(samples.map((s) => s.memory)),
+  memory: median(samples.map((s) => s.pss)),
+  uss: median(samples.map((s) => s.uss)),
 });
 const ours = summary(host);
 const theirs = summary(browser);
 const ratio = (a, b) => (a / b * 100).toFixed(0) + ' %';
-console.log(`runs: ${runs} each, medians; cores: ${os.cpus().length}`);
-console.log('                     start-up to DOMContentLoaded   PSS after load');
-console.log(`veltanor (WebKitGTK)  ${ours.startup.toFixed(0).padStart(8)} ms  ${ours.memory.toFixed(0).padStart(20)} MB`);
-console.log(`chromium --app        ${theirs.startup.toFixed(0).padStart(8)} ms  ${theirs.memory.toFixed(0).padStart(20)} MB`);
-console.log(`ratio                 ${ratio(ours.startup, theirs.startup).padStart(8)}     ${ratio(ours.memory, theirs.memory).padStart(20)}`);
+const load = os.loadavg().map((value) => value.toFixed(1)).join(' ');
+console.log(`runs: ${runs} each after one untimed, medians; cores: ${os.cpus().length}; load average: ${load}`);
+console.log('                     start-up to DOMContentLoaded   PSS after load   (USS)');
+const row = (name, side) =>
+  `${name} ${side.startup.toFixed(0).padStart(8)} ms  ${side.memory.toFixed(0).padStart(20)} MB  ${side.uss.toFixed(0).padStart(4)} MB`;
+console.log(row('veltanor (WebKitGTK)', ours));
+console.log(row('chromium --app      ', theirs));
+console.log(`ratio                 ${ratio(ours.startup, theirs.startup).padStart(8)}     ${ratio(ours.memory, theirs.memory).padStart(20)}  ${ratio(ours.uss, theirs.uss).padStart(5)}`);
 console.log(`goals: start-up under 50 %: ${ours.startup < theirs.startup / 2 ? 'met' : 'NOT met'}; ` +
   `memory under 60 %: ${ours.memory < theirs.memory * 0.6 ? 'met' : 'NOT met'}`);

@@ -2,6 +2,7 @@
 
 #include "src/host/on_setup.hpp"
 #include "src/runtime/fatal_error.hpp"
+#include "src/shell/web_view.hpp"
 
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,8 @@ HostParts host_parts() {
 void run() { run_with(host_parts()); }
 
 void run_with(HostParts parts) {
+    // While this is the only thread.
+    prepare_software_rendering();
     ApplicationBuilder builder(std::move(parts.shell));
     builder.setup(std::move(parts.setup));
 
