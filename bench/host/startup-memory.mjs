@@ -9,7 +9,8 @@
 // desktop program shares (GStreamer's plugin registry, Mesa's shader cache)
 // persist across runs as on a desktop; one untimed start of each side
 // first builds them. Chromium is attached to only once its page is there, so
-// the debugging connection does not slow its start.
+// the debugging connection does not slow its start, and detached before its
+// memory is read.
 //
 // PSS divides pages shared with other programs among them, so it drops while
 // other WebKit or Chromium processes run on the machine; USS (private
@@ -137,10 +138,11 @@ async function measureChromium(siteAddress) {
   }
   await page.waitForLoadState('load');
   const timing = await page.evaluate(`(async () => { ${READ_TIMING} })()`);
+  // Only disconnects: Chromium goes on, without the debugging session.
+  await browser.close().catch(() => {});
   await sleep(SETTLE_MS);
   const memory = memoryMegabytes(child.pid);
   const tree = processTree(child.pid);
-  await browser.close().catch(() => {});
   const exited = new Promise((resolve) => child.on('exit', resolve));
   for (const pid of tree) try { process.kill(pid, 'SIGKILL'); } catch { /* already gone */ }
   await exited;
