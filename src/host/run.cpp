@@ -2,7 +2,7 @@
 
 #include "src/host/on_setup.hpp"
 #include "src/runtime/fatal_error.hpp"
-#include "src/shell/web_view.hpp"
+#include "src/shell/software_rendering.hpp"
 
 #include <cstdio>
 #include <cstring>

@@ -54,8 +54,12 @@ ThemeInputs read_inputs(const DesktopSettings& desktop) {
 
 void apply(const DesktopSettings& desktop) {
     const auto theme = title_bar_theme(read_inputs(desktop));
-    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", theme.themed && theme.dark ? TRUE : FALSE,
-                 nullptr);
+    const gboolean dark = theme.themed && theme.dark ? TRUE : FALSE;
+    // Every change makes GTK parse its theme again; an unchanged value
+    // would cost that at each start.
+    gboolean current = FALSE;
+    g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &current, nullptr);
+    if (current != dark) g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", dark, nullptr);
 }
 
 void on_changed(GSettings*, gchar*, gpointer data) { apply(*static_cast<DesktopSettings*>(data)); }

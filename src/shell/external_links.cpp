@@ -1,5 +1,6 @@
 #include "src/shell/external_links.hpp"
 
+#include "src/shell/default_browser.hpp"
 #include "src/shell/host_origin.hpp"
 
 #include <gtk/gtk.h>
@@ -15,16 +16,6 @@ bool opens_outside(std::string_view uri) {
 }
 
 namespace {
-
-void open_with_system_handler(WebKitWebView* view, const char* uri) {
-    GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
-    GError* error = nullptr;
-    if (!gtk_show_uri_on_window(GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr, uri,
-                                GDK_CURRENT_TIME, &error)) {
-        g_warning("could not open %s: %s", uri, error->message);
-        g_error_free(error);
-    }
-}
 
 gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                           gpointer) {
@@ -42,7 +33,7 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, W
                                       WEBKIT_NAVIGATION_TYPE_LINK_CLICKED ||
                                   webkit_navigation_action_is_user_gesture(action);
     if (!followed_by_user) return FALSE;
-    open_with_system_handler(view, uri);
+    open_in_default_browser(GTK_WIDGET(view), uri);
     webkit_policy_decision_ignore(decision);
     return TRUE;
 }

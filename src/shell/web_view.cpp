@@ -8,8 +8,6 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <cstdlib>
-
 namespace veltanor {
 
 namespace {
@@ -42,14 +40,6 @@ void on_close(WebKitWebView* view, gpointer) {
 }
 
 }  // namespace
-
-void prepare_software_rendering() {
-    // Software-rendered views never use WebKit's DMA-BUF renderer, yet WebKit
-    // probes for it (bringing up Mesa's EGL and GLX) while the web context is
-    // built, before the web content process starts: about 150 ms of every
-    // start. A value the user set stays.
-    setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
-}
 
 WebKitWebContext* create_web_context(const ProfileFolders& folders) {
     WebKitWebsiteDataManager* data = webkit_website_data_manager_new(

@@ -13,10 +13,6 @@ typedef struct _WebKitWebView WebKitWebView;
 
 namespace veltanor {
 
-// Sets up the process environment for the views' software rendering. Call
-// it before any other thread starts and before the first web context.
-void prepare_software_rendering();
-
 // A web context whose website data lives in `folders`.
 WebKitWebContext* create_web_context(const ProfileFolders& folders);
 

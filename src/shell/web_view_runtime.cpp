@@ -1,5 +1,7 @@
 #include "src/shell/web_view_runtime.hpp"
 
+#include "src/shell/default_browser.hpp"
+
 #include <gtk/gtk.h>
 
 #include <filesystem>
@@ -15,6 +17,19 @@ bool find_web_view_runtime() {
     return access(helper.c_str(), X_OK) == 0;
 }
 
+namespace {
+
+gboolean on_activate_link(GtkLabel* label, const gchar* uri, gpointer) {
+    open_in_default_browser(GTK_WIDGET(label), uri);
+    return TRUE;
+}
+
+void open_links_in_default_browser(GtkWidget* widget, gpointer) {
+    if (GTK_IS_LABEL(widget)) g_signal_connect(widget, "activate-link", G_CALLBACK(on_activate_link), nullptr);
+}
+
+}  // namespace
+
 void show_missing_runtime_dialog() {
     const std::string address(web_view_runtime_download_address);
     gchar* link = g_markup_printf_escaped("<a href=\"%s\">%s</a>", address.c_str(), address.c_str());
@@ -27,8 +42,9 @@ void show_missing_runtime_dialog() {
     GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, nullptr);
     gtk_window_set_title(GTK_WINDOW(dialog), "Error");
     gtk_message_dialog_set_markup(GTK_MESSAGE_DIALOG(dialog), text.c_str());
-    // The label's own link handling opens the address with the system's
-    // default handler and leaves the dialog open.
+    // The link opens in the user's web browser; the dialog stays open.
+    gtk_container_foreach(GTK_CONTAINER(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog))),
+                          open_links_in_default_browser, nullptr);
     gtk_dialog_run(GTK_DIALOG(dialog));
     gtk_widget_destroy(dialog);
 }

@@ -32,12 +32,14 @@ json_field() {  # json_field JSON FIELD: one top-level field of a flat JSON obje
   node -e 'const v = JSON.parse(process.argv[1])[process.argv[2]]; console.log(typeof v === "object" ? JSON.stringify(v) : String(v))' "$1" "$2"
 }
 
-install_fake_browser() {  # install_fake_browser FILE: the desktop's web browser only writes each address it is given to FILE
+# install_fake_browser FILE: the desktop's web browser only writes each address
+# it is given to FILE, with the host's rendering setting when it inherited it.
+install_fake_browser() {
   local applications="$XDG_DATA_HOME/applications"
   mkdir -p "$applications" "$XDG_CONFIG_HOME"
   cat >"$applications/fake-browser.sh" <<SCRIPT
 #!/bin/sh
-printf '%s\n' "\$1" >>"$1"
+printf '%s%s\n' "\$1" "\${WEBKIT_DISABLE_DMABUF_RENDERER:+ (inherited WEBKIT_DISABLE_DMABUF_RENDERER)}" >>"$1"
 SCRIPT
   chmod +x "$applications/fake-browser.sh"
   printf '[Desktop Entry]\nType=Application\nName=Fake browser\nExec=%s %%u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n' \
