@@ -6,13 +6,12 @@ namespace veltanor {
 
 namespace {
 
-// The groups' tables, built once. The channel group has no permission
-// manifest, so no page is ever granted a command of it.
+// The groups' tables, built once.
 const std::map<std::string, CommandTable, std::less<>>& group_tables() {
     static const std::map<std::string, CommandTable, std::less<>> tables = {
         {"path", path_group()},         {"event", event_group()}, {"window", window_group()},
         {"webview", webview_group()},   {"app", app_group()},     {"resources", resources_group()},
-        {"image", image_group()},       {"menu", menu_group()},             {"channel", {}},
+        {"image", image_group()},       {"menu", menu_group()},             {"channel", channel_group()},
     };
     return tables;
 }

@@ -19,6 +19,8 @@ return {
   tray: await answer(invoke("plugin:tray|new")),
   appCommand: await answer(invoke("greet")),
   activity: await answer(invoke("plugin:window|activity_name")),
+  channel: await answer(invoke("plugin:channel|fetch", { id: 7 })),
+  channelWithoutId: await answer(invoke("plugin:channel|fetch")),
   join: await answer(invoke("plugin:path|join", { paths: ["a", "b/../c"] })),
   wrongKey: silent,
 };

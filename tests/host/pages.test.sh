@@ -97,11 +97,16 @@ check "events: a bad event name" \
   '{"error":"the argument event must be a name of letters, digits, \"-\", \"/\", \":\" and \"_\""}' \
   "$(json_field "$events" badName)"
 check_match "events: listening needs a name" '^\{"error":"the argument event must' "$(json_field "$events" noName)"
+check "bridge: a channel holds no data" '{"error":"no data waits on channel 7"}' "$(json_field "$calls" channel)"
+check "bridge: a channel's number is needed" '{"error":"the argument id must be a channel'"'"'s number"}' \
+  "$(json_field "$calls" channelWithoutId)"
 remote="${results[6]:-{\}}"
 check "bridge: another origin is refused plugin:app|name" '{"error":"Command plugin:app|name not allowed by ACL"}' \
   "$(json_field "$remote" name)"
 check "bridge: another origin is refused plugin:window|title" \
   '{"error":"Command plugin:window|title not allowed by ACL"}' "$(json_field "$remote" title)"
+check "bridge: another origin may fetch from a channel" '{"error":"no data waits on channel 7"}' \
+  "$(json_field "$remote" channel)"
 check "a followed link leaves the window where it was" veltanor://veltanor.localhost/development/about.html \
   "$(json_field "${results[7]:-{\}}" href)"
 wait_for_file "$opened"

@@ -29,6 +29,7 @@ using CommandHandler = std::function<CommandResult(const CommandInvocation&)>;
 using CommandTable = std::map<std::string, CommandHandler, std::less<>>;
 
 CommandTable app_group();
+CommandTable channel_group();
 CommandTable event_group();
 CommandTable image_group();
 CommandTable menu_group();
