@@ -84,9 +84,10 @@ async function waitForPlays(log, source, count, { from = 0, timeout = LONG_MS } 
 
 /** The teacher's spelling presentation of the current word has ended. */
 async function presentationEnded(page, log, prompt, from) {
-  await waitForPlay(log, `audio/teacher/spell/${prompt}.mp3`, { from });
+  const promptLine = await waitForPlay(log, `audio/teacher/spell/${prompt}.mp3`, { from });
   const word = await currentWord(page);
-  await waitForPlays(log, `audio/teacher/words_only/${word}.mp3`, 2, { from });
+  // Counted from the prompt: the demonstration before it says "cat" twice too.
+  await waitForPlays(log, `audio/teacher/words_only/${word}.mp3`, 2, { from: log.lines.indexOf(promptLine) });
   await pause(1500);
   return word;
 }
