@@ -264,7 +264,7 @@ describe('Module 2', { concurrency: true }, () => {
       const target = await readingPromptEnded(log, started);
       const opening = played(log, started);
       assert.deepEqual(opening.slice(0, 2), ['audio/teacher/announcements/let-us-read-words.mp3', 'audio/sounds/score-bell.mp3']);
-      assert.match(opening[2], /^audio\/teacher\/prompts\/read\/(can|lets|now|please|then)?-?read-the-word\.mp3$/);
+      assert.match(opening[2], /^audio\/teacher\/prompts\/read\/(can-you-|lets-|now-|please-|then-)?read-the-word\.mp3$/);
       assert.deepEqual(opening.slice(3).filter((clip) => clip !== 'audio/teacher/snippets/for-me.mp3'),
         [`audio/teacher/words_only/${target}.mp3`], 'a tap during the opening did nothing');
       assert.equal(await page.$$eval('.read-wrong', (all) => all.length), 0);
