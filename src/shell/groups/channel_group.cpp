@@ -9,10 +9,9 @@ CommandTable channel_group() {
     return {
         {"fetch",
          [](const CommandInvocation& call) -> CommandResult {
-             const auto& a = call.arguments;
-             if (!a.is_object() || !a.contains("id") || !a["id"].is_number_unsigned())
-                 return CommandFailure{"the argument id must be a channel's number"};
-             return CommandFailure{"no data waits on channel " + std::to_string(a["id"].get<std::uint64_t>())};
+             const auto id = number_argument(call.arguments, "id");
+             if (!id) return CommandFailure{"the argument id must be a channel's number"};
+             return CommandFailure{"no data waits on channel " + std::to_string(*id)};
          }},
     };
 }

@@ -2,8 +2,10 @@
 // One built-in command group: the commands it implements on this platform,
 // each answering with a JSON result or an error text.
 
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -25,6 +27,15 @@ struct CommandFailure {
 };
 
 using CommandResult = std::variant<nlohmann::json, CommandFailure>;
+
+// The argument `name` when it is a whole number from 0 (a resource's,
+// listener's or channel's number); nothing when it is missing or not one.
+inline std::optional<std::uint64_t> number_argument(const nlohmann::json& arguments, std::string_view name) {
+    if (!arguments.is_object()) return std::nullopt;
+    const auto found = arguments.find(name);
+    if (found == arguments.end() || !found->is_number_unsigned()) return std::nullopt;
+    return found->get<std::uint64_t>();
+}
 using CommandHandler = std::function<CommandResult(const CommandInvocation&)>;
 using CommandTable = std::map<std::string, CommandHandler, std::less<>>;
 

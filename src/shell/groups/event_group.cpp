@@ -38,11 +38,10 @@ CommandTable event_group() {
          }},
         {"unlisten",
          [](const CommandInvocation& call) -> CommandResult {
-             const auto& a = call.arguments;
-             if (!a.is_object() || !a.contains("eventId") || !a["eventId"].is_number_unsigned())
-                 return CommandFailure{"the argument eventId must be a listener's number"};
+             const auto id = number_argument(call.arguments, "eventId");
+             if (!id) return CommandFailure{"the argument eventId must be a listener's number"};
              // Unlistening twice is harmless: the page may race its own unload.
-             remove_event_listener(a["eventId"].get<std::uint64_t>());
+             remove_event_listener(*id);
              return nullptr;
          }},
         {"emit", [](const CommandInvocation& call) -> CommandResult { return emit(call, {}); }},

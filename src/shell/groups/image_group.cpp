@@ -54,10 +54,9 @@ CommandResult decoded(GdkPixbuf* pixbuf, GError* error) {
 
 CommandHandler about_image(std::function<json(const ImageResource&)> read) {
     return [read = std::move(read)](const CommandInvocation& call) -> CommandResult {
-        const auto& a = call.arguments;
-        if (!a.is_object() || !a.contains("rid") || !a["rid"].is_number_unsigned())
-            return CommandFailure{"the argument rid must be a resource number"};
-        const ImageResource* image = shell_resources().image(a["rid"].get<std::uint64_t>());
+        const auto rid = number_argument(call.arguments, "rid");
+        if (!rid) return CommandFailure{"the argument rid must be a resource number"};
+        const ImageResource* image = shell_resources().image(*rid);
         if (!image) return CommandFailure{"resource id not found"};
         return read(*image);
     };

@@ -8,10 +8,9 @@ CommandTable resources_group() {
     return {
         {"close",
          [](const CommandInvocation& call) -> CommandResult {
-             const auto& a = call.arguments;
-             if (!a.is_object() || !a.contains("rid") || !a["rid"].is_number_unsigned())
-                 return CommandFailure{"the argument rid must be a resource number"};
-             if (!shell_resources().close(a["rid"].get<std::uint64_t>())) return CommandFailure{"resource id not found"};
+             const auto rid = number_argument(call.arguments, "rid");
+             if (!rid) return CommandFailure{"the argument rid must be a resource number"};
+             if (!shell_resources().close(*rid)) return CommandFailure{"resource id not found"};
              return nullptr;
          }},
     };
