@@ -5,7 +5,8 @@ SUMMARY_LOUDNESS = re.compile(r"^\s*I:\s*(-?[\d.]+|-inf) LUFS", re.M)
 SUMMARY_PEAK = re.compile(r"^\s*Peak:\s*(-?[\d.]+|-inf) dBFS", re.M)
 
 # One second of silence after the clip lets a clip shorter than 0.4 s fill a gating block (without it
-# such a clip reads -70 LUFS); the silence changes neither the integrated loudness nor the peak.
+# such a clip reads -70 LUFS). The silence keeps the peak and lowers the reading of a clip of about a
+# second a little (a 1 s tone by 0.7 LU); the course's loudness figures are all taken this way.
 LOUDNESS_FILTER = "apad=pad_dur=1,ebur128=peak=true"
 
 
