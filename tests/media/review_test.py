@@ -37,7 +37,8 @@ def make_site(root):
         subprocess.run([*LAME_ARGS, wav, os.path.join(audio, name + ".mp3")], check=True)
     svg = os.path.join(root, "dot.svg")
     with open(svg, "w", encoding="utf-8") as handle:
-        handle.write('<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20"><circle cx="10" cy="10" r="8"/></svg>')
+        handle.write('<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20">'
+                     '<circle cx="10" cy="10" r="8"/></svg>')
     subprocess.run(["rsvg-convert", "-o", os.path.join(images, "dot.png"), svg], check=True)
 
 
