@@ -199,8 +199,7 @@ struct SpawnedServer {
         pid = fork();
         if (pid == 0) {
             dup2(output[1], STDOUT_FILENO);
-            close(output[0]);
-            close(output[1]);
+            close_range(3, ~0U, 0);  // the test's own sockets stay out of its count
             if (descriptors != 0) {
                 const rlimit limit{descriptors, descriptors};
                 setrlimit(RLIMIT_NOFILE, &limit);
@@ -340,7 +339,7 @@ TEST(ServerLimits, ManyIdleClientsHoldNeitherThreadsNorTheServer) {
     }
     // 128 connections are served; the rest are told at once.
     const std::vector<int> told = readable(idle, 72, std::chrono::seconds(10));
-    ASSERT_GE(told.size(), 72u);
+    EXPECT_GE(told.size(), 72u);
     for (const int sock : told) {
         EXPECT_EQ(read_once(sock), busy_503);
     }
@@ -364,7 +363,7 @@ TEST(ServerLimits, OutOfDescriptorsItRestsAnswersAndRecovers) {
     }
     // Those beyond the last descriptor are answered instead of left waiting.
     const std::vector<int> told = readable(idle, 1, std::chrono::seconds(10));
-    ASSERT_FALSE(told.empty());
+    EXPECT_FALSE(told.empty());
     for (const int sock : told) {
         EXPECT_EQ(read_once(sock), busy_503);
     }
