@@ -331,6 +331,17 @@ TEST_F(RunningServer, SmallResponsesOnAKeptConnectionArriveWhole) {
     close(sock);
 }
 
+// Whether a client is served again within a few seconds, once the server
+// has seen the clients before it go.
+bool answered_again(std::uint16_t port) {
+    std::string reply;
+    for (int attempt = 0; attempt < 100 && !reply.starts_with("HTTP/1.1 200"); ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        reply = exchange_on(port, "GET " + small_file + " HTTP/1.1\r\nConnection: close\r\n\r\n");
+    }
+    return reply.starts_with("HTTP/1.1 200 OK\r\n");
+}
+
 TEST(ServerLimits, ManyIdleClientsHoldNeitherThreadsNorTheServer) {
     const SpawnedServer server;
     std::vector<int> idle;
@@ -347,12 +358,7 @@ TEST(ServerLimits, ManyIdleClientsHoldNeitherThreadsNorTheServer) {
     for (const int sock : idle) {
         close(sock);
     }
-    std::string reply;
-    for (int attempt = 0; attempt < 100 && !reply.starts_with("HTTP/1.1 200"); ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        reply = exchange_on(server.port, "GET " + small_file + " HTTP/1.1\r\nConnection: close\r\n\r\n");
-    }
-    EXPECT_TRUE(reply.starts_with("HTTP/1.1 200 OK\r\n")) << reply;
+    EXPECT_TRUE(answered_again(server.port));
 }
 
 TEST(ServerLimits, OutOfDescriptorsItRestsAnswersAndRecovers) {
@@ -376,12 +382,7 @@ TEST(ServerLimits, OutOfDescriptorsItRestsAnswersAndRecovers) {
     for (const int sock : idle) {
         close(sock);
     }
-    std::string reply;
-    for (int attempt = 0; attempt < 100 && !reply.starts_with("HTTP/1.1 200"); ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        reply = exchange_on(server.port, "GET " + small_file + " HTTP/1.1\r\nConnection: close\r\n\r\n");
-    }
-    EXPECT_TRUE(reply.starts_with("HTTP/1.1 200 OK\r\n")) << reply;
+    EXPECT_TRUE(answered_again(server.port));
 }
 
 // The deadlines, on a server in this process with short ones and room for
