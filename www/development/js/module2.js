@@ -2,9 +2,9 @@
    loose letter tiles, then reads words by picking each spoken word among four,
    and the page hands over to Module 3. Nothing is scored: a wrong tap is
    answered and the child simply tries again. Only the end of each section is
-   stored, for the landing page to continue there after a restart. Every line is a recording,
-   played one at a time through AudioManager; a busy flag keeps the spoken
-   chains from overlapping.
+   stored, for the landing page to continue there after a restart. Every line
+   is a recording, played one at a time through AudioManager; a busy flag
+   keeps the spoken chains from overlapping.
 
    The word orders, tiles, choices and the milestone rule are plain functions
    (top half), kept apart from the page glue (bottom half); under Node the file
