@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# A page's confirmation in the real program, as a Thai child's menu asks it:
-# the program's own dialog, titled with the product's name and modal to its
-# window, the whole Thai question drawn with the program's Thai face (the
-# machine has no Thai font of its own), Cancel keeping what the reset would
+# Thai in the real program, on a machine without a Thai font of its own: the
+# landing gate's Thai text takes the site's Thai face in the web view, and a
+# confirmation that a Thai child's menu asks is the program's own dialog,
+# titled with the product's name and modal to its window, the whole Thai
+# question drawn with the same face, Cancel keeping what the reset would
 # remove and OK removing it, each clicked as a user clicks.
 # usage (inside tests/host/virtual-desktop): dialogs.test.sh BIN-FOLDER
 set -uo pipefail
@@ -13,6 +14,10 @@ title="Vel Tanor's Zuzadad Zevaziv"
 question='ต้องการรีเซ็ตโมดูลนี้หรือไม่?'
 
 choose_thai='localStorage.setItem("vel-tanor-language-manual", "th"); return true;'
+# The Thai face is fetched only for text in its range: loaded means it drew.
+thai_face='await document.fonts.ready;
+  return [...document.fonts].filter((face) => face.family.replace(/"/g, "") === "Noto Sans Thai Looped")
+    .map((face) => `${face.weight}:${face.status}`).join(" ");'
 # Module 3's flags, then the menu's "reset this module"; the page waits in
 # confirm() until the dialog is answered.
 ask='localStorage.setItem("veltanor.module3.section1.completed", "1");
@@ -25,14 +30,15 @@ ask='localStorage.setItem("veltanor.module3.section1.completed", "1");
 output=$(mktemp)
 trap 'rm -f "$output"' EXIT
 "$bin/veltanor-host-probe" --expect /development/index.html --js "$choose_thai" \
+  --load veltanor://veltanor.localhost/development/index.html --expect /development/index.html --js "$thai_face" \
   --load veltanor://veltanor.localhost/development/module3.html --expect /development/module3.html --js "$ask" \
   --expect /development/module3.html --js "$ask" \
   --expect-reload /development/module3.html?devSection=1 --js 'return location.pathname + location.search;' \
   >"$output" &
 probe_pid=$!
 
-line_of() {  # line_of PREFIX N: the probe's Nth line with PREFIX, once it is there (30 s at most)
-  local line running deadline=$((SECONDS + 30))
+line_of() {  # line_of PREFIX N: the probe's Nth line with PREFIX, once it is there (100 s at most: a busy machine is slow)
+  local line running deadline=$((SECONDS + 100))
   while [ "$SECONDS" -lt "$deadline" ]; do
     running=$(kill -0 "$probe_pid" 2>/dev/null && echo yes)
     line=$(sed -n "s/^$1: //p" "$output" | sed -n "$2p")
@@ -84,13 +90,14 @@ for answer in _Cancel _OK; do
   click_button "$dialog" "$answer"
 done
 
-cancelled=$(line_of probe-result 2)
+check_match "the gate's Thai text: the regular Thai face loaded" '"(.* )?400:loaded( .*)?"' "$(line_of probe-result 2)"
+cancelled=$(line_of probe-result 3)
 check "the page is in Thai" th "$(json_field "$cancelled" lang)"
 check "Cancel: the flags stay" '["1","1"]' "$(json_field "$cancelled" flags)"
 check "Cancel: the page stays" /development/module3.html "$(json_field "$cancelled" page)"
-check "OK: the flags are removed" '[null,null]' "$(json_field "$(line_of probe-result 3)" flags)"
+check "OK: the flags are removed" '[null,null]' "$(json_field "$(line_of probe-result 4)" flags)"
 check "OK: module 3 starts again at its first section" '"/development/module3.html?devSection=1"' \
-  "$(line_of probe-result 4)"
+  "$(line_of probe-result 5)"
 wait "$probe_pid"
 check "the probe ends with status 0" 0 $?
 finish
