@@ -4,7 +4,8 @@
 # confirmation that a Thai child's menu asks is the program's own dialog,
 # titled with the product's name and modal to its window, the whole Thai
 # question drawn with the same face, Cancel keeping what the reset would
-# remove and OK removing it, each clicked as a user clicks.
+# remove and OK removing it, each clicked as a user clicks; prompt() and
+# alert() the same way.
 # usage (inside tests/host/virtual-desktop): dialogs.test.sh BIN-FOLDER
 set -uo pipefail
 bin="$1"
@@ -34,6 +35,8 @@ trap 'rm -f "$output"' EXIT
   --load veltanor://veltanor.localhost/development/module3.html --expect /development/module3.html --js "$ask" \
   --expect /development/module3.html --js "$ask" \
   --expect-reload /development/module3.html?devSection=1 --js 'return location.pathname + location.search;' \
+  --expect /development/module3.html?devSection=1 --js "return prompt(\"$question\", \"cat\");" \
+  --expect /development/module3.html?devSection=1 --js "alert(\"$question\"); return \"read\";" \
   >"$output" &
 probe_pid=$!
 
@@ -74,19 +77,24 @@ click_button() {
   xdotool mousemove --window "${dialog:-0}" $at sleep 0.2 click 1
 }
 
-for answer in _Cancel _OK; do
-  dialog=$(line_of probe-dialog "$([ "$answer" = _Cancel ] && echo 1 || echo 2)")
+# The dialogs in the order the page asks them: what asks, the buttons shown,
+# the one clicked.
+dialogs=("confirm|_Cancel _OK|_Cancel" "confirm|_Cancel _OK|_OK" "prompt|_Cancel _OK|_OK" "alert|_OK|_OK")
+for i in "${!dialogs[@]}"; do
+  IFS='|' read -r kind buttons answer <<<"${dialogs[$i]}"
+  what="$kind, $answer"
+  dialog=$(line_of probe-dialog $((i + 1)))
   if [ "$dialog" = "{}" ]; then
-    check "$answer: the program opens a dialog of its own" opened "none"
+    check "$what: the program opens a dialog of its own" opened "none"
     kill "$probe_pid" 2>/dev/null
     break
   fi
   mapfile -t seen < <(facts "$dialog")
-  check "$answer: title, owner window, modal" "$title | $title | true" "${seen[0]:-}"
-  check "$answer: the whole question" "$question" "${seen[1]:-}"
-  check "$answer: Thai letters from the program's Thai face, none missing, nothing cut" \
+  check "$what: title, owner window, modal" "$title | $title | true" "${seen[0]:-}"
+  check "$what: the whole question" "$question" "${seen[1]:-}"
+  check "$what: Thai letters from the program's Thai face, none missing, nothing cut" \
     "Noto Sans Thai Looped unknown=0 cut=false" "${seen[2]:-}"
-  check "$answer: the buttons" "_Cancel _OK" "${seen[3]:-}"
+  check "$what: the buttons" "$buttons" "${seen[3]:-}"
   click_button "$dialog" "$answer"
 done
 
@@ -99,5 +107,7 @@ check "OK: the flags are removed" '[null,null]' "$(json_field "$(line_of probe-r
 check "OK: module 3 starts again at its first section" '"/development/module3.html?devSection=1"' \
   "$(line_of probe-result 5)"
 wait "$probe_pid"
+check "prompt, OK: the text in the field, as the page gave it" '"cat"' "$(line_of probe-result 6)"
+check "alert, OK: the page goes on" '"read"' "$(line_of probe-result 7)"
 check "the probe ends with status 0" 0 $?
 finish
