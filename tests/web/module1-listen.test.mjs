@@ -39,6 +39,9 @@ test('a spoken answer finishes the card: flip, star, light, saved list and summa
   assert.ok(Number(score) < 1.55 && verdict !== 'different', line.text);
   await page.waitForSelector('#b01.module1-complete .module1-reward');
   assert.ok(await hasClass(page, '#b01', 'module1-flip'));
+  // The pointer still rests on the card it tapped: the card flips all the same.
+  assert.deepEqual(await page.$eval('#b01', (card) => ({ hovered: card.matches(':hover'), animation: getComputedStyle(card).animationName })),
+    { hovered: true, animation: 'module1-card-flip' });
   assert.equal(await page.textContent('#b01 .module1-reward'), '\u2605');
   const board = await readBoard(page);
   assert.deepEqual({ lit: board.lit, strip: board.strip }, { lit: 1, strip: '1 of 26 completed' });
