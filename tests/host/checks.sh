@@ -52,3 +52,16 @@ wait_for_file() {  # wait_for_file FILE: up to 20 s for FILE to hold a line
   for _ in $(seq 200); do [ -s "$1" ] && return 0; sleep 0.1; done
   return 1
 }
+
+# probe_result FILE PID N: the Nth result the probe (process PID, writing to
+# FILE) has printed, once it is there; {} when the probe ended without it.
+probe_result() {
+  local line running
+  for _ in $(seq 600); do
+    running=$(kill -0 "$2" 2>/dev/null && echo yes)
+    line=$(sed -n 's/^probe-result: //p' "$1" | sed -n "$3p")
+    if [ -n "$line" ] || [ -z "$running" ]; then break; fi
+    sleep 0.1
+  done
+  echo "${line:-{\}}"
+}
