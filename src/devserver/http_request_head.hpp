@@ -1,7 +1,6 @@
 #pragma once
-// The head of one HTTP/1.x request, read from the bytes before the blank line.
+// The head of one HTTP/1.x request as the serving rules take it.
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,19 +10,9 @@ namespace veltanor {
 
 struct HttpRequestHead {
     std::string method;
-    std::string target;   // as sent: "/index.html?x" or an absolute address
-    int minor_version;    // HTTP/1.0 or HTTP/1.1
-    HeaderList headers;   // values without surrounding blanks
-
-    // The value of the first header called `name` (any case), if any.
-    std::optional<std::string_view> header(std::string_view name) const;
-    // HTTP/1.1 keeps the connection unless told "close"; HTTP/1.0 closes unless told "keep-alive".
-    bool keeps_connection() const;
+    std::string target;  // as sent: "/index.html?x" or an absolute address
+    HeaderList headers;  // in the order sent, values without surrounding blanks
 };
-
-// `head` is everything before the blank line that ends the head. Nothing when
-// it is not a well-formed request line followed by "name: value" lines.
-std::optional<HttpRequestHead> parse_request_head(std::string_view head);
 
 // The address a request stands for: an origin-form target joined to `origin`,
 // any other form as it was sent.

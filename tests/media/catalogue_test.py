@@ -10,6 +10,7 @@ import re
 import subprocess
 import sys
 import unittest
+from collections import Counter
 from urllib.parse import unquote, urljoin
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
@@ -121,6 +122,22 @@ def decoded_seconds(path):
     pcm = subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-f", "s16le", "-ac", "1", "-ar", "44100", "-"],
                          capture_output=True, check=True).stdout
     return len(pcm) / 2 / 44100
+
+
+def opaque_colours(path, step=4):
+    """How often each colour (32 levels a channel) fills an opaque pixel of a WebP picture, every step-th
+    pixel each way, as the real decoder sees it."""
+    data = subprocess.run(["dwebp", "-quiet", "-pam", path, "-o", "-"], capture_output=True, check=True).stdout
+    header, pixels = data.split(b"ENDHDR\n", 1)
+    fields = dict(line.split(" ", 1) for line in header.decode("ascii").splitlines()[1:])
+    width, height = int(fields["WIDTH"]), int(fields["HEIGHT"])
+    counts = Counter()
+    for y in range(0, height, step):
+        for x in range(0, width, step):
+            r, g, b, a = pixels[(y * width + x) * 4:(y * width + x) * 4 + 4]
+            if a == 255:
+                counts[(r >> 3, g >> 3, b >> 3)] += 1
+    return counts
 
 
 # A folder that a script joins with a word or a letter, as 'audio/teacher/words_only/'.
@@ -279,6 +296,15 @@ class Pictures(unittest.TestCase):
             with self.subTest(path=path):
                 self.assertEqual(self.size(path), size)
 
+    def test_the_queen_is_not_drawn_with_the_girls_face(self):
+        # Once she was an emoji princess: the girl's face, hair and skin under a small tiara.
+        girl = opaque_colours(dev("images/words-plain/girl.webp"))
+        queen = opaque_colours(dev("images/words-plain/queen.webp"))
+        hair_and_skin = [colour for colour, _ in girl.most_common(2)]
+        shared = sum(count for colour, count in queen.items()
+                     if any(max(abs(a - b) for a, b in zip(colour, other)) <= 1 for other in hair_and_skin))
+        self.assertLess(shared / sum(queen.values()), 0.2)
+
     def test_flags(self):
         for name in ("en", "th"):
             text = read(dev(f"images/flags/{name}.svg")).decode("utf-8")
@@ -298,6 +324,15 @@ class Fonts(unittest.TestCase):
         data = read(dev("fonts/Fredoka-SemiBold.ttf"))
         self.assertEqual(data[:5], b"\x00\x01\x00\x00\x00")
         self.assertEqual(truetype_weight(data), 600)
+
+    def test_thai_looped_truetype_covers_the_thai_letters(self):
+        for style, weight in (("Regular", 400), ("Bold", 700)):
+            with self.subTest(style=style):
+                path = os.path.join(SITE, "fonts", f"NotoSansThaiLooped-{style}.ttf")
+                self.assertEqual(truetype_weight(read(path)), weight)
+                scanned = subprocess.run(["fc-scan", "--format", "%{family}|%{lang}", path],
+                                         capture_output=True, text=True, check=True).stdout
+                self.assertEqual(scanned, "Noto Sans Thai Looped|th")
 
 
 class Pages(unittest.TestCase):

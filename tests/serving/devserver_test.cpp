@@ -4,49 +4,106 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "src/devserver/http_request_head.hpp"
 #include "src/devserver/http_response_text.hpp"
-
-extern char** environ;
+#include "src/devserver/loopback_server.hpp"
+#include "src/devserver/request_reader.hpp"
 
 namespace veltanor {
 namespace {
 
-TEST(HttpRequestHead, ReadsRequestLineAndHeaders) {
-    const auto head = parse_request_head(
-        "GET /development/index.html?x=1 HTTP/1.1\r\nHost: 127.0.0.1:8765\r\nRange:  bytes=0-1 \r\n"
-        "Connection: Close\r\n");
-    ASSERT_TRUE(head.has_value());
-    EXPECT_EQ(head->method, "GET");
-    EXPECT_EQ(head->target, "/development/index.html?x=1");
-    EXPECT_EQ(head->minor_version, 1);
-    EXPECT_EQ(head->header("range"), "bytes=0-1");
-    EXPECT_FALSE(head->keeps_connection());
-    EXPECT_EQ(request_address(*head, "http://127.0.0.1:8765"), "http://127.0.0.1:8765/development/index.html?x=1");
-
-    const auto old = parse_request_head("HEAD http://127.0.0.1:1/a HTTP/1.0\nConnection: keep-alive\n");
-    ASSERT_TRUE(old.has_value());
-    EXPECT_TRUE(old->keeps_connection());
-    EXPECT_EQ(request_address(*old, "http://127.0.0.1:8765"), "http://127.0.0.1:1/a");
-    EXPECT_TRUE(parse_request_head("GET / HTTP/1.1")->keeps_connection());
-    EXPECT_FALSE(parse_request_head("GET / HTTP/1.0")->keeps_connection());
+// Offers `text` to a reader the way a connection does, in pieces of `piece`
+// bytes, keeping what it leaves for the next offer.
+RequestReader::State read_request(RequestReader& reader, std::string_view text, std::size_t piece = 1000) {
+    std::string pending;
+    for (std::size_t at = 0; at < text.size() && reader.state() == RequestReader::State::reading; at += piece) {
+        pending.append(text.substr(at, piece));
+        pending.erase(0, reader.take(pending));
+    }
+    return reader.state();
 }
 
-TEST(HttpRequestHead, RefusesMalformedHeads) {
-    for (const char* text : {"", "GET", "GET /", "GET / HTTP/2.0", "GET  / HTTP/1.1", "GET / HTTP/1.1 extra",
-                             " / HTTP/1.1", "GET / HTTP/1.1\r\nNo colon here", "GET / HTTP/1.1\r\n: empty name",
-                             "GET / HTTP/1.1\r\nA: b\r\n folded"}) {
-        EXPECT_FALSE(parse_request_head(text).has_value()) << text;
+TEST(RequestReader, ReadsRequestLineAndHeaders) {
+    RequestReader reader(RequestLimits{});
+    const std::string text =
+        "GET /development/index.html?x=1 HTTP/1.1\r\nHost: 127.0.0.1:8765\r\nRange:  bytes=0-1 \r\n"
+        "Connection: Close\r\n\r\n";
+    EXPECT_EQ(reader.take(text + "GET /next HTTP/1.1\r\n\r\n"), text.size());  // the next request is left
+    ASSERT_EQ(reader.state(), RequestReader::State::complete);
+    const HttpRequestHead head = reader.head();
+    EXPECT_EQ(head.method, "GET");
+    EXPECT_EQ(head.target, "/development/index.html?x=1");
+    EXPECT_EQ(head.headers, (HeaderList{{"Host", "127.0.0.1:8765"}, {"Range", "bytes=0-1"}, {"Connection", "Close"}}));
+    EXPECT_FALSE(reader.keeps_connection());
+    EXPECT_EQ(request_address(head, "http://127.0.0.1:8765"), "http://127.0.0.1:8765/development/index.html?x=1");
+
+    RequestReader old(RequestLimits{});
+    ASSERT_EQ(read_request(old, "HEAD http://127.0.0.1:1/a HTTP/1.0\r\nConnection: keep-alive\r\n\r\n", 3),
+              RequestReader::State::complete);
+    EXPECT_TRUE(old.keeps_connection());
+    EXPECT_EQ(request_address(old.head(), "http://127.0.0.1:8765"), "http://127.0.0.1:1/a");
+    for (const auto& [text_of_head, keeps] : std::vector<std::pair<std::string, bool>>{
+             {"GET / HTTP/1.1\r\n\r\n", true},
+             {"GET / HTTP/1.0\r\n\r\n", false},
+             {"GET / HTTP/1.1\r\nConnection: te, close\r\n\r\n", false}}) {
+        RequestReader one(RequestLimits{});
+        ASSERT_EQ(read_request(one, text_of_head), RequestReader::State::complete) << text_of_head;
+        EXPECT_EQ(one.keeps_connection(), keeps) << text_of_head;
     }
+}
+
+TEST(RequestReader, RefusesMalformedHeads) {
+    for (const char* text :
+         {"GET\r\n\r\n", "GET /\r\n\r\n", "GET / HTTP/2.0\r\n\r\n", "GET / HTTP/1.2\r\n\r\n", "GET  / HTTP/1.1\r\n\r\n",
+          "GET / HTTP/1.1 extra\r\n\r\n", " / HTTP/1.1\r\n\r\n", "GET / HTTP/1.1\r\nNo colon here\r\n\r\n",
+          "GET / HTTP/1.1\r\n: empty name\r\n\r\n", "GET / HTTP/1.1\nHost: x\n\n",
+          "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
+          "POST / HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab"}) {
+        RequestReader reader(RequestLimits{});
+        EXPECT_EQ(read_request(reader, text), RequestReader::State::refused) << text;
+        EXPECT_EQ(reader.refusal().status, 400) << text;
+    }
+}
+
+TEST(RequestReader, RefusesFoldedHeaderLines) {
+    for (const char* text : {"GET / HTTP/1.1\r\nA: b\r\n folded\r\n\r\n", "GET / HTTP/1.1\r\nA: b\r\n\tfolded\r\n\r\n"}) {
+        // Whole, and a byte at a time: a fold may arrive split across reads.
+        for (const std::size_t piece : {std::size_t{1000}, std::size_t{1}}) {
+            RequestReader reader(RequestLimits{});
+            EXPECT_EQ(read_request(reader, text, piece), RequestReader::State::refused) << text;
+            EXPECT_EQ(reader.refusal().status, 400) << text;
+        }
+    }
+    // A blank inside a line, and a body that begins with one, are no folds.
+    RequestReader spaced(RequestLimits{});
+    ASSERT_EQ(read_request(spaced, "POST / HTTP/1.1\r\nA:  b c\r\nContent-Length: 2\r\n\r\n x", 1),
+              RequestReader::State::complete);
+}
+
+TEST(RequestReader, DropsBodiesAndRefusesLongOnes) {
+    const RequestLimits limits{64 * 1024, 1000};
+    RequestReader small(limits);
+    const std::string body(1000, 'b');
+    EXPECT_EQ(read_request(small, "POST / HTTP/1.1\r\nContent-Length: 1000\r\n\r\n" + body, 7),
+              RequestReader::State::complete);
+    RequestReader large(limits);
+    EXPECT_EQ(read_request(large, "POST / HTTP/1.1\r\nContent-Length: 1001\r\n\r\n"), RequestReader::State::refused);
+    EXPECT_EQ(large.refusal().status, 413);
 }
 
 TEST(HttpResponseText, AddsLengthAndConnection) {
@@ -57,68 +114,157 @@ TEST(HttpResponseText, AddsLengthAndConnection) {
               "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
 }
 
-// The real veltanor-serve on a free port.
-class RunningServer : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
+int connect_to(std::uint16_t port) {
+    const int sock = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    // A server that never answers fails the test instead of holding it.
+    const timeval patience{20, 0};
+    setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    return sock;
+}
+
+void send_text(int sock, std::string_view text) {
+    EXPECT_EQ(send(sock, text.data(), text.size(), MSG_NOSIGNAL), static_cast<ssize_t>(text.size()));
+}
+
+// What one read of `sock` returns.
+std::string read_once(int sock) {
+    std::string chunk(256 * 1024, '\0');
+    const ssize_t got = recv(sock, chunk.data(), chunk.size(), 0);
+    chunk.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return chunk;
+}
+
+// Sends `request` on one connection and reads until the server closes it.
+std::string exchange_on(std::uint16_t port, const std::string& request) {
+    const int sock = connect_to(port);
+    send_text(sock, request);
+    std::string reply;
+    for (std::string got; !(got = read_once(sock)).empty();) {
+        reply += got;
+    }
+    close(sock);
+    return reply;
+}
+
+// The sockets of `socks` that became readable within `patience`, once at
+// least `wanted` of them have (or the time is up).
+std::vector<int> readable(const std::vector<int>& socks, std::size_t wanted, std::chrono::seconds patience) {
+    std::vector<pollfd> polled;
+    for (const int sock : socks) {
+        polled.push_back({sock, POLLIN, 0});
+    }
+    const auto give_up = std::chrono::steady_clock::now() + patience;
+    std::vector<int> ready;
+    while (ready.size() < wanted && std::chrono::steady_clock::now() < give_up) {
+        poll(polled.data(), polled.size(), 100);
+        ready.clear();
+        for (const pollfd& entry : polled) {
+            if ((entry.revents & (POLLIN | POLLHUP)) != 0) {
+                ready.push_back(entry.fd);
+            }
+        }
+    }
+    return ready;
+}
+
+// A field of /proc/PID/status, e.g. "Threads".
+long process_status(pid_t pid, const std::string& field) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with(field + ":")) {
+            return std::stol(line.substr(field.size() + 1));
+        }
+    }
+    return -1;
+}
+
+// User and system time the process has used so far.
+double cpu_seconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int index = 3; fields >> field && index <= 15; ++index) {
+        if (index >= 14) {
+            ticks += std::stod(field);  // utime, stime
+        }
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+const std::string bad_400 = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+const std::string busy_503 = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+
+// The real veltanor-serve on a free port, optionally with at most
+// `descriptors` open files.
+struct SpawnedServer {
+    explicit SpawnedServer(rlim_t descriptors = 0) {
         int output[2];
-        ASSERT_EQ(pipe(output), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, output[0]);
-        char program[] = VELTANOR_SERVE;
-        char port_flag[] = "--port";
-        char any_port[] = "0";
-        char* arguments[] = {program, port_flag, any_port, nullptr};
-        ASSERT_EQ(posix_spawn(&server_, program, &actions, nullptr, arguments, environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(pipe(output), 0);
+        pid = fork();
+        if (pid == 0) {
+            dup2(output[1], STDOUT_FILENO);
+            close_range(3, ~0U, 0);  // the test's own sockets stay out of its count
+            if (descriptors != 0) {
+                const rlimit limit{descriptors, descriptors};
+                setrlimit(RLIMIT_NOFILE, &limit);
+            }
+            char program[] = VELTANOR_SERVE;
+            char port_flag[] = "--port";
+            char any_port[] = "0";
+            char* arguments[] = {program, port_flag, any_port, nullptr};
+            execv(program, arguments);
+            _exit(127);
+        }
         close(output[1]);
         FILE* lines = fdopen(output[0], "r");
         char line[256] = {};
-        ASSERT_NE(std::fgets(line, sizeof line, lines), nullptr);
-        first_line_ = line;
+        EXPECT_NE(std::fgets(line, sizeof line, lines), nullptr);
+        first_line = line;
         std::fclose(lines);
-        unsigned port = 0;
-        ASSERT_EQ(std::sscanf(line, "http://127.0.0.1:%u/", &port), 1) << line;
-        port_ = static_cast<std::uint16_t>(port);
+        unsigned number = 0;
+        EXPECT_EQ(std::sscanf(line, "http://127.0.0.1:%u/", &number), 1) << line;
+        port = static_cast<std::uint16_t>(number);
     }
+    ~SpawnedServer() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    SpawnedServer(const SpawnedServer&) = delete;
+    SpawnedServer& operator=(const SpawnedServer&) = delete;
+
+    pid_t pid = 0;
+    std::uint16_t port = 0;
+    std::string first_line;
+};
+
+// One server for the tests that leave it as they found it.
+class RunningServer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server_ = new SpawnedServer(); }
     static void TearDownTestSuite() {
-        if (server_ > 0) {
-            kill(server_, SIGTERM);
-            waitpid(server_, nullptr, 0);
-        }
+        delete server_;
+        server_ = nullptr;
     }
+    static std::string exchange(const std::string& request) { return exchange_on(server_->port, request); }
 
-    // Sends `request` on one connection and reads until the server closes it.
-    static std::string exchange(const std::string& request) {
-        const int sock = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port_);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        EXPECT_EQ(send(sock, request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
-        std::string reply;
-        char chunk[65536];
-        for (ssize_t got; (got = recv(sock, chunk, sizeof chunk, 0)) > 0;) {
-            reply.append(chunk, static_cast<std::size_t>(got));
-        }
-        close(sock);
-        return reply;
-    }
-
-    static inline pid_t server_ = 0;
-    static inline std::uint16_t port_ = 0;
-    static inline std::string first_line_;
+    static inline SpawnedServer* server_ = nullptr;
 };
 
 TEST_F(RunningServer, FirstLineIsTheLoopbackAddress) {
-    EXPECT_EQ(first_line_, "http://127.0.0.1:" + std::to_string(port_) + "/\n");
+    EXPECT_EQ(server_->first_line, "http://127.0.0.1:" + std::to_string(server_->port) + "/\n");
 }
 
 TEST_F(RunningServer, AnswersWithTheHostsRulesOverKeptConnections) {
-    const std::string origin = "http://127.0.0.1:" + std::to_string(port_);
+    const std::string origin = "http://127.0.0.1:" + std::to_string(server_->port);
     // Two requests on one connection; the second asks to close it.
     const std::string reply = exchange(
         "GET /development/ HTTP/1.1\r\nHost: x\r\n\r\n"
@@ -142,13 +288,182 @@ TEST_F(RunningServer, HeadHasNoBodyAndUnreadableRequestsGet400) {
     EXPECT_TRUE(head.ends_with("\r\n\r\n")) << head;
     EXPECT_EQ(head.find("<title>"), std::string::npos);
 
-    const std::string bad_400 = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
     for (const char* request : {"NONSENSE\r\n\r\n", "GET /caf\xC3\xA9 HTTP/1.1\r\n\r\n",
                                 "GET / HTTP/1.1\r\nBad Name: x\r\n\r\n",
                                 "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
-                                "GET / HTTP/1.1\r\nContent-Length: many\r\n\r\n"}) {
+                                "GET / HTTP/1.1\r\nContent-Length: many\r\n\r\n",
+                                "GET / HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab"}) {
         EXPECT_EQ(exchange(request), bad_400) << request;
     }
+}
+
+// The server's limits, each against a request that broke them before.
+const std::string small_file = "/development/js/speech-prompt-config.js";
+
+std::string request_of_size(std::size_t size) {
+    const std::string start = "GET " + small_file + " HTTP/1.1\r\nConnection: close\r\nX-Fill: ";
+    return start + std::string(size - start.size() - 4, 'f') + "\r\n\r\n";
+}
+
+TEST_F(RunningServer, HeadsUpTo64KiBCountingTheBlankLine) {
+    for (const auto& [size, status] : std::vector<std::pair<std::size_t, std::string>>{
+             {65'536, "HTTP/1.1 200 OK\r\n"}, {65'537, bad_400}, {66'000, bad_400}, {70'000, bad_400}}) {
+        const std::string request = request_of_size(size);
+        ASSERT_EQ(request.size(), size);
+        EXPECT_TRUE(exchange(request).starts_with(status)) << size;
+    }
+}
+
+TEST_F(RunningServer, BodiesAreDroppedAsTheyStreamAndLongOnesRefused) {
+    EXPECT_EQ(exchange("POST / HTTP/1.1\r\nContent-Length: 1099511627776\r\n\r\n"),
+              "HTTP/1.1 413 Content Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    // A body at the limit is skipped, and the request after it answered.
+    const std::string reply = exchange("POST / HTTP/1.1\r\nContent-Length: 1048576\r\n\r\n" + std::string(1 << 20, 'b') +
+                                       "GET " + small_file + " HTTP/1.1\r\nConnection: close\r\n\r\n");
+    EXPECT_TRUE(reply.starts_with("HTTP/1.1 200 OK\r\n")) << reply.substr(0, 200);
+    EXPECT_NE(reply.find("HTTP/1.1 200 OK\r\n", 1), std::string::npos);
+    EXPECT_NE(reply.find("Connection: close"), std::string::npos);
+}
+
+// Head and body of a small response reach the client together: sent apart,
+// the body waits under Nagle's algorithm for the client's delayed
+// acknowledgement of the head, about 40 ms on every request of a kept connection.
+TEST_F(RunningServer, SmallResponsesOnAKeptConnectionArriveWhole) {
+    const int sock = connect_to(server_->port);
+    for (int request = 0; request < 20; ++request) {
+        send_text(sock, "GET " + small_file + " HTTP/1.1\r\n\r\n");
+        const std::string reply = read_once(sock);
+        const std::size_t head_end = reply.find("\r\n\r\n");
+        ASSERT_NE(head_end, std::string::npos) << request << ": " << reply;
+        const std::size_t length_at = reply.find("Content-Length: ");
+        ASSERT_LT(length_at, head_end) << reply;
+        EXPECT_EQ(reply.size() - head_end - 4, std::stoul(reply.substr(length_at + 16))) << request << ": " << reply;
+    }
+    close(sock);
+}
+
+// Whether a client is served again within a few seconds, once the server
+// has seen the clients before it go.
+bool answered_again(std::uint16_t port) {
+    std::string reply;
+    for (int attempt = 0; attempt < 100 && !reply.starts_with("HTTP/1.1 200"); ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        reply = exchange_on(port, "GET " + small_file + " HTTP/1.1\r\nConnection: close\r\n\r\n");
+    }
+    return reply.starts_with("HTTP/1.1 200 OK\r\n");
+}
+
+TEST(ServerLimits, ManyIdleClientsHoldNeitherThreadsNorTheServer) {
+    const SpawnedServer server;
+    std::vector<int> idle;
+    for (int client = 0; client < 200; ++client) {
+        idle.push_back(connect_to(server.port));
+    }
+    // 128 connections are served; the rest are told at once.
+    const std::vector<int> told = readable(idle, 72, std::chrono::seconds(10));
+    EXPECT_GE(told.size(), 72u);
+    for (const int sock : told) {
+        EXPECT_EQ(read_once(sock), busy_503);
+    }
+    EXPECT_LE(process_status(server.pid, "Threads"), 8);
+    for (const int sock : idle) {
+        close(sock);
+    }
+    EXPECT_TRUE(answered_again(server.port));
+}
+
+TEST(ServerLimits, OutOfDescriptorsItRestsAnswersAndRecovers) {
+    const SpawnedServer server(32);
+    std::vector<int> idle;
+    for (int client = 0; client < 40; ++client) {
+        idle.push_back(connect_to(server.port));
+    }
+    // Those beyond the last descriptor are answered instead of left waiting.
+    const std::vector<int> told = readable(idle, 1, std::chrono::seconds(10));
+    EXPECT_FALSE(told.empty());
+    for (const int sock : told) {
+        EXPECT_EQ(read_once(sock), busy_503);
+    }
+    // Idle while out of descriptors: no accept loop spinning (it used a whole core).
+    const double before = cpu_seconds(server.pid);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_LT(cpu_seconds(server.pid) - before, 0.3);
+    EXPECT_EQ(exchange_on(server.port, "GET / HTTP/1.1\r\n\r\n"), busy_503);
+
+    for (const int sock : idle) {
+        close(sock);
+    }
+    EXPECT_TRUE(answered_again(server.port));
+}
+
+// The deadlines, on a server in this process with short ones and room for
+// one connection.
+class ServerDeadlines : public ::testing::Test {
+protected:
+    ServerDeadlines()
+        : server_(0, ServerLimits{RequestLimits{}, 1, std::chrono::milliseconds(300), std::chrono::milliseconds(300),
+                                  std::chrono::milliseconds(100), 2}),
+          serving_([this] { server_.serve(handler_); }) {}
+    ~ServerDeadlines() override {
+        server_.stop();
+        serving_.join();
+    }
+
+    // Whether a second client is answered 200 within a few seconds, that is
+    // once the first connection has given its place back.
+    bool second_client_served() {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::string reply = exchange_on(server_.port(), "GET / HTTP/1.1\r\nConnection: close\r\n\r\n");
+            if (reply.starts_with("HTTP/1.1 200")) {
+                return true;
+            }
+            EXPECT_EQ(reply, busy_503);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    static constexpr std::size_t big_body = 32 << 20;
+    const RequestHandler handler_ = [](const HttpRequestHead& head) {
+        return AssetResponse{200, "OK", {}, std::vector<std::uint8_t>(head.target == "/big" ? big_body : 2, 'x')};
+    };
+    LoopbackServer server_;
+    std::thread serving_;
+};
+
+TEST_F(ServerDeadlines, AHeadTrickledByteByByteIsCutOff) {
+    const int sock = connect_to(server_.port());
+    send_text(sock, "GET / HTTP/1.1\r\n");
+    bool cut = false;
+    for (int line = 0; line < 100 && !cut; ++line) {  // five seconds of trickle
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        pollfd entry{sock, POLLIN, 0};
+        cut = send(sock, "X", 1, MSG_NOSIGNAL) != 1 || (poll(&entry, 1, 0) == 1 && read_once(sock).empty());
+    }
+    EXPECT_TRUE(cut);
+    close(sock);
+    EXPECT_TRUE(second_client_served());
+}
+
+TEST_F(ServerDeadlines, AClientThatDoesNotReadIsDropped) {
+    const int sock = socket(AF_INET, SOCK_STREAM, 0);
+    const int small_buffer = 4096;
+    setsockopt(sock, SOL_SOCKET, SO_RCVBUF, &small_buffer, sizeof small_buffer);
+    const timeval patience{20, 0};
+    setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(server_.port());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    send_text(sock, "GET /big HTTP/1.1\r\n\r\n");
+    EXPECT_TRUE(second_client_served());
+    std::size_t received = 0;
+    for (std::string got; !(got = read_once(sock)).empty();) {
+        received += got.size();
+    }
+    EXPECT_LT(received, big_body);
+    close(sock);
 }
 
 }  // namespace

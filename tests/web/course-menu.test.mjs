@@ -320,6 +320,84 @@ describe('resets', { concurrency: true }, () => {
   });
 });
 
+// ---- where a restart resumes ----
+
+const PROGRESS2 = 'veltanor.module2.progress.v1';
+// What each module's end leaves in storage (Module 1 keeps its lists and drops its summary).
+const MODULE1_FINISHED = { [LIST(1)]: '["ant"]', [LIST(2)]: '["ant"]', [LIST(3)]: '["ant"]',
+  'veltanor.module1.completed': '1', 'veltanor.module2.unlocked': '1', 'veltanor.module1.section3.misses': '{"total":0,"byWord":{}}' };
+const WORDS_BUILT = { ...MODULE1_FINISHED, [PROGRESS2]: '{"section":2}' };
+const MODULE2_FINISHED = { ...WORDS_BUILT, 'veltanor.module2.completed': '1' };
+const COPYING_DONE = { ...MODULE2_FINISHED, 'veltanor.module3.section1.completed': '1' };
+const COURSE_FINISHED = { ...COPYING_DONE, 'veltanor.module3.completed': '1' };
+
+const RESUME_CASES = [
+  ['nothing stored', {}, 'module1.html'],
+  ['Module 1 under way (its summary picks the section)', { [SUMMARY]: '{"section":2,"completed":["cat"]}' }, 'module1.html'],
+  ['Module 1 finished', MODULE1_FINISHED, 'module2.html'],
+  ['Module 1 finished and opened again from Module 2', { ...MODULE1_FINISHED, [SUMMARY]: '{"section":1,"completed":["ant"]}' }, 'module2.html'],
+  ['Module 2\'s words built', WORDS_BUILT, 'module2.html?devSection=2'],
+  ['an unreadable Module 2 record', { ...MODULE1_FINISHED, [PROGRESS2]: '{' }, 'module2.html'],
+  ['Module 2 finished', MODULE2_FINISHED, 'module3.html'],
+  ['Module 3\'s copying done', COPYING_DONE, 'module3.html?devSection=2'],
+  ['the whole course finished', COURSE_FINISHED, 'module3.html?devSection=2'],
+  ['only the reading section, opened from the menu, finished', { 'veltanor.module2.completed': '1' }, 'module3.html'],
+  ['Module 2 unlocked while Module 1 is not finished', { 'veltanor.module2.unlocked': '1' }, 'module1.html'],
+];
+
+// A reset, then a restart: back to where the reset sent the child, unless a
+// later module is still finished (a module reset clears that module alone).
+const RESET_THEN_RESTART = [
+  { state: MODULE1_FINISHED, from: 'module1.html?devSection=3', item: 'resetExercise', restart: 'module1.html', section: 3 },
+  { state: MODULE1_FINISHED, from: 'module2.html', item: 'reset', restart: 'module2.html' },
+  { state: COPYING_DONE, from: 'module1.html', item: 'reset', restart: 'module3.html?devSection=2' }, // Module 2 stays finished
+  { state: WORDS_BUILT, from: 'module2.html', item: 'resetExercise', restart: 'module2.html' },
+  { state: MODULE2_FINISHED, from: 'module2.html?devSection=2', item: 'resetExercise', restart: 'module2.html?devSection=2' },
+  { state: MODULE2_FINISHED, from: 'module2.html?devSection=2', item: 'reset', restart: 'module2.html' },
+  { state: COURSE_FINISHED, from: 'module3.html?devSection=1', item: 'resetExercise', restart: 'module3.html' },
+  { state: COURSE_FINISHED, from: 'module3.html?devSection=2', item: 'resetExercise', restart: 'module3.html?devSection=2' },
+  { state: COURSE_FINISHED, from: 'module3.html', item: 'reset', restart: 'module3.html' },
+  { state: COURSE_FINISHED, from: 'module3.html', item: 'resetAll', restart: 'module1.html' },
+];
+
+describe('where a restart resumes', { concurrency: true }, () => {
+  test('the landing page continues in the module reached, never before a finished one', async () => {
+    const { context, page } = await openMenuPage();
+    try {
+      await visit(page, 'index.html');
+      for (const [label, local, expected] of RESUME_CASES) {
+        await seed(page, { local, session: {} });
+        assert.equal(await page.evaluate(() => VelCourse.resumeAddress()), expected, label);
+      }
+      // Storage that refuses to be read counts as holding nothing.
+      await seed(page, { local: COURSE_FINISHED, session: {} });
+      assert.equal(await page.evaluate(() => {
+        Storage.prototype.getItem = function () { throw new DOMException('refused', 'SecurityError'); };
+        return VelCourse.resumeAddress();
+      }), 'module1.html', 'storage refusing every read');
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('after a reset a restart goes where the reset sent the child, unless a later module is finished', async () => {
+    const { context, page } = await openMenuPage();
+    try {
+      for (const c of RESET_THEN_RESTART) {
+        await visit(page, c.from);
+        await seed(page, { local: c.state, session: {} });
+        page.once('dialog', (dialog) => dialog.accept());
+        await chooseItem(page, c.item);
+        const label = `${c.item} on ${c.from}`;
+        assert.equal(await page.evaluate(() => VelCourse.resumeAddress()), c.restart, label);
+        if (c.section) assert.equal(JSON.parse(await page.evaluate((key) => localStorage.getItem(key), SUMMARY)).section, c.section, label);
+      }
+    } finally {
+      await context.close();
+    }
+  });
+});
+
 // ---- about item, language, developer mode ----
 
 describe('about item, language and developer mode', { concurrency: true }, () => {

@@ -41,7 +41,25 @@ async function tapLetter(page, log, letter) {
   return log.lines.indexOf(line);
 }
 
-const { withModule1 } = useModule1Browser({ page: { initScripts: [playbackProbe, logTaps] } });
+// What the board shows in each animation frame from the moment the
+// checkpoint's layout is on (the first 20 frames).
+function sampleCheckpointFrames() {
+  window.__checkpointFrames = [];
+  const sample = () => {
+    if (document.body && document.body.classList.contains('module1-checkpoint') && window.__checkpointFrames.length < 20) {
+      const cards = [...document.querySelectorAll('#letters > button')];
+      window.__checkpointFrames.push({
+        cards: cards.length,
+        letterCards: cards.filter((card) => card.dataset.letter).length,
+        strip: getComputedStyle(document.getElementById('module1-progress')).display,
+      });
+    }
+    requestAnimationFrame(sample);
+  };
+  requestAnimationFrame(sample);
+}
+
+const { withModule1 } = useModule1Browser({ page: { initScripts: [playbackProbe, logTaps, sampleCheckpointFrames] } });
 
 const checkpointLetters = (page) => page.$$eval('#letters > button', (cards) => cards.map((card) => card.dataset.letter));
 const cardFor = (letter) => `#letters > button[data-letter="${letter}"]`;
@@ -102,9 +120,16 @@ test('the checkpoint: right answers only count, taps supersede a correction, fiv
   assert.ok(!before.some((source) => source.startsWith('audio/teacher/words/')), 'no demonstration');
   assert.equal((await readBoard(page)).status, 'little character exercise');
   assert.equal(await page.isVisible('#module1-progress'), false, 'the strip is hidden during the checkpoint');
+  // From its first frame the checkpoint shows its own three letter cards, while the announcement plays.
+  await page.waitForFunction(() => window.__checkpointFrames.length >= 20);
+  const frames = await page.evaluate(() => window.__checkpointFrames);
+  assert.deepEqual(frames.filter((frame) => frame.cards !== 3 || frame.letterCards !== 3 || frame.strip !== 'none'), [],
+    `the checkpoint's first frames: ${JSON.stringify(frames.slice(0, 3))}`);
+  const firstLetters = await checkpointLetters(page);
 
   const targets = [];
   let question = await waitForQuestion(log, announcement);
+  assert.deepEqual(await checkpointLetters(page), firstLetters, 'the first question asks about the cards shown from the start');
   for (let round = 1; round <= 5; round += 1) {
     const letters = await checkpointLetters(page);
     assertNoConflict(letters);

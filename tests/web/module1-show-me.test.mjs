@@ -186,3 +186,32 @@ test('Start with every word of section 3 found goes straight to the module end',
   await expectHandOver(log, 2);
   assert.deepEqual(sources(log, from), [], 'no opening, no reward');
 }));
+
+test('a plain visit after the module\'s end: through the checkpoint, show me begins a fresh round', () => withModule1({
+  // The module ended once (its lists and flags stay, its summary is gone); a
+  // plain visit then replayed section 1, whose summary Start now finds complete.
+  query: '?depth=1',
+  local: {
+    [SUMMARY_KEY]: JSON.stringify({ section: 1, completed: ['ant'] }),
+    [listKey(1)]: '["ant"]', [listKey(2)]: '["ant"]', [listKey(3)]: '["ant"]',
+    'veltanor.module1.completed': '1', 'veltanor.module2.unlocked': '1',
+  },
+}, async ({ page, log }) => {
+  await tap(page, '#module1-start-button');
+  const showMe = await waitForPlayback(log, 'audio/teacher/prompts/show-me.mp3', { timeout: 30000 });
+  const letterAt = await waitForPlayback(log, 'audio/teacher/characters/', { from: showMe });
+  const letter = /characters\/([a-z])\.mp3$/.exec(playbacks(log, letterAt)[0].source)[1];
+  await waitForQuiet(page);
+  await tap(page, `#letters > button[data-letter="${letter}"]`);
+  const opening = await waitForPlayback(log, 'now-it-is-time-for-show-me.mp3', { from: letterAt, timeout: 30000 });
+  assert.equal((await readStored(page))['veltanor.module1.progress.v1.section.3'], '[]', 'the pictures found before are cleared');
+  assert.equal((await readBoard(page)).strip, '0 of 1 completed');
+  const question = await waitForAsked(log, opening);
+  assert.equal(question.slug, 'ant');
+  await waitForQuiet(page);
+  const at = await tapWord(page, log, 'ant');
+  await waitForPlayback(log, 'that-is-correct.mp3', { from: at });
+  assert.equal((await readStored(page))['veltanor.module1.progress.v1.section.3'], '["ant"]');
+  assert.equal((await readBoard(page)).strip, '1 of 1 completed');
+  assert.deepEqual(log.pageErrors(), []);
+}));

@@ -119,6 +119,14 @@ function tapWord(page, word) {
   return page.locator(`.read-choice[data-word="${word}"]`).click({ force: true, timeout: 3000 }).catch(() => {});
 }
 
+// What Module 2 stores at the end of its sections, for the landing page.
+function sectionRecords(page) {
+  return page.evaluate(() => ({
+    built: localStorage.getItem('veltanor.module2.progress.v1'),
+    completed: localStorage.getItem('veltanor.module2.completed'),
+  }));
+}
+
 function confirmationLetters(page) {
   return page.$$eval('#reading-presentation-word .reading-presentation-letter', (all) =>
     all.map((span) => (span.querySelector('img') ? span.querySelector('img').alt : `text:${span.textContent}`)));
@@ -193,9 +201,12 @@ describe('Module 2', { concurrency: true }, () => {
       }
 
       const third = await currentWord(page);
+      assert.deepEqual(await sectionRecords(page), { built: null, completed: null }, 'nothing stored before the last word');
       from = log.mark();
       await buildWord(page, log, third);
       await waitForPlay(log, 'audio/teacher/announcements/let-us-read-words.mp3', { from, timeout: 40000 });
+      assert.deepEqual(await sectionRecords(page), { built: '{"section":2}', completed: null },
+        'the built words are recorded for a restart to continue with reading');
       assert.deepEqual(rewardsGiven(await page.evaluate(() => window.__events)),
         ['shake', 'shake over', 'rainbow', 'rainbow over'], 'the last word: a shake, then a rainbow');
       assert.ok(await page.evaluate(() => document.body.classList.contains('module2-section2')));
@@ -340,6 +351,8 @@ describe('Module 2', { concurrency: true }, () => {
       assert.deepEqual(rewardsGiven(await page.evaluate(() => window.__events)), ['shake', 'shake over', 'rainbow', 'rainbow over']);
       await page.waitForURL(/\/development\/module3\.html$/, { waitUntil: 'commit' });
       assert.equal(new URL(page.url()).search, '', 'the hand-over carries no parameter');
+      await page.waitForLoadState('domcontentloaded');
+      assert.deepEqual(await sectionRecords(page), { built: null, completed: '1' }, 'the finished module is recorded');
     } finally {
       await context.close();
     }

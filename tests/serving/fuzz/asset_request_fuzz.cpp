@@ -4,14 +4,14 @@
 //
 // Input: byte 0 picks the form (bit 0: raw HTTP head, bit 1: security
 // options on, bit 2: a request record made without the checks of
-// make_asset_request); the rest is either the head, or lines: address,
-// method, then "name:value" headers.
+// make_asset_request); the rest is either the head (the blank line that ends
+// it is added), or lines: address, method, then "name:value" headers.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
-#include "src/devserver/http_request_head.hpp"
+#include "src/devserver/request_reader.hpp"
 #include "src/serving/asset_request.hpp"
 #include "tests/serving/serving_fixture.hpp"
 
@@ -86,12 +86,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if ((form & 1) != 0) {
         const std::string_view dev_origin = "http://127.0.0.1:8765";
         const ServingSettings dev_settings{dev_origin, settings.security};
-        const auto head = parse_request_head(rest);
-        const AssetResponse response =
-            head ? respond_to_request_text(request_address(*head, dev_origin), head->method, head->headers, store,
-                                           dev_settings)
-                 : bad_request_response();
-        check(response, dev_origin);
+        RequestReader reader(RequestLimits{});
+        reader.take(std::string(rest) + "\r\n");
+        if (reader.state() == RequestReader::State::complete) {
+            const HttpRequestHead head = reader.head();
+            check(respond_to_request_text(request_address(head, dev_origin), head.method, head.headers, store,
+                                          dev_settings),
+                  dev_origin);
+        } else if (reader.state() == RequestReader::State::refused) {
+            const AssetResponse refusal = reader.refusal();
+            if ((refusal.status != 400 && refusal.status != 413) || !refusal.body.empty()) std::abort();
+        }
         return 0;
     }
     const std::string_view address = next_line(rest);

@@ -254,6 +254,46 @@
     ];
   }
 
+  // ---- where a restart resumes ----
+
+  var RESUME_KEYS = [KEY_MODULE1_COMPLETED, KEY_MODULE2_PROGRESS, KEY_MODULE2_COMPLETED,
+    KEY_MODULE3_SECTION1_COMPLETED, KEY_MODULE3_COMPLETED];
+
+  // Module 2 records { "section": 2 } once its words are built.
+  function module2WordsBuilt(raw) {
+    try {
+      var record = JSON.parse(raw);
+      return Boolean(record) && record.section === 2;
+    } catch (error) {
+      return false;
+    }
+  }
+
+  // The module and section that the landing page leads into, from the stored
+  // records by key: the furthest module the child has reached, never one
+  // before a module it has finished. Module 1's own summary picks its section
+  // (section null); a later module reopens its second section once its first
+  // is done. A reset that removes a module's flags moves the restart back.
+  function resumePlace(records) {
+    function set(key) { return records[key] === '1'; }
+    if (set(KEY_MODULE2_COMPLETED) || set(KEY_MODULE3_SECTION1_COMPLETED) || set(KEY_MODULE3_COMPLETED)) {
+      return { module: 3, section: set(KEY_MODULE3_SECTION1_COMPLETED) ? 2 : 1 };
+    }
+    var wordsBuilt = module2WordsBuilt(records[KEY_MODULE2_PROGRESS]);
+    if (wordsBuilt || set(KEY_MODULE1_COMPLETED)) return { module: 2, section: wordsBuilt ? 2 : 1 };
+    return { module: 1, section: null };
+  }
+
+  // Storage that refuses leaves the records it could not read absent.
+  function resumeAddress() {
+    var records = {};
+    guardedSteps(RESUME_KEYS.map(function (key) {
+      return function () { records[key] = window.localStorage.getItem(key); };
+    }));
+    var place = resumePlace(records);
+    return MODULE_PAGES[place.module] + (place.section === 2 ? '?devSection=2' : '');
+  }
+
   function clearModule(module) {
     guardedSteps(moduleResetKeys(module).map(removeLocal));
   }
@@ -437,6 +477,7 @@
     demoMode: function () { return false; },
     setDemoMode: function (on) { void on; },
     go: go,
+    resumeAddress: resumeAddress,
     addMenu: addMenu,
     isDevelopment: isDevelopment,
     testEnding: function () { return false; },

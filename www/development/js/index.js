@@ -1,6 +1,7 @@
 /* Landing page: the microphone gate, then the three-scene introduction that
-   leads into Module 1. A refused or missing microphone and missing sounds never
-   stop the story: texts, pictures and pauses still follow one another. */
+   leads into the course where the child left it. A refused or missing
+   microphone and missing sounds never stop the story: texts, pictures and
+   pauses still follow one another. */
 (function () {
   'use strict';
 
@@ -268,7 +269,14 @@
     await playAndHold(FILES.welcomeAudio);
     await wait(TIMING.welcomeHold);
     await finalFade();
-    window.location.href = 'module1.html';
+    window.location.href = continueAddress();
+  }
+
+  // A restart continues in the module the child has reached (Module 1 then
+  // resumes from its own summary); without the course script, Module 1.
+  function continueAddress() {
+    var course = window.VelCourse;
+    return course && typeof course.resumeAddress === 'function' ? course.resumeAddress() : 'module1.html';
   }
 
   // ---- microphone gate ----

@@ -925,31 +925,41 @@
     return card;
   }
 
+  function showCheckpointCards(choices) {
+    var cards = document.createDocumentFragment();
+    choices.forEach(function (item) { cards.appendChild(createCheckpointCard(item)); });
+    elements.letters.replaceChildren(cards);
+  }
+
   async function startCheckpoint() {
     cancelCurrentInteraction();
     var token = interactionId;
-    document.body.classList.add('module1-checkpoint');
-    status('little character exercise');
     checkpointCorrect = 0;
     checkpointAsked = new Set();
     checkpointTarget = null;
+    // The first question's three cards come with the checkpoint's layout, so
+    // the section's 26 cards are never drawn in it; no target is pending
+    // until the question, so taps during the announcement do nothing.
+    var firstChoices = chooseCheckpointThree();
+    showCheckpointCards(firstChoices);
+    document.body.classList.add('module1-checkpoint');
+    status('little character exercise');
     if (!(await playSteps([CHECKPOINT_ANNOUNCEMENT, 350, SECTION_BELL, 350], token))) return;
-    await nextCheckpointQuestion(token);
+    await nextCheckpointQuestion(token, firstChoices);
   }
 
-  async function nextCheckpointQuestion(token) {
+  // choices: the cards already on the board, for the first question.
+  async function nextCheckpointQuestion(token, choices) {
     if (checkpointCorrect >= checkpointGoal()) {
       await play(CHECKPOINT_FINISH_PRAISE);
       if (token !== interactionId) return;
       await startSection3Comprehension();
       return;
     }
-    checkpointChoices = chooseCheckpointThree();
+    checkpointChoices = choices || chooseCheckpointThree();
     checkpointTarget = randomItem(checkpointChoices);
     checkpointAsked.add(checkpointTarget.letter);
-    var cards = document.createDocumentFragment();
-    checkpointChoices.forEach(function (item) { cards.appendChild(createCheckpointCard(item)); });
-    elements.letters.replaceChildren(cards);
+    if (!choices) showCheckpointCards(checkpointChoices);
     await sayShowMeCharacter(checkpointTarget, token);
   }
 
@@ -1022,6 +1032,12 @@
 
   async function startSection3Comprehension() {
     switchSection(3);
+    // Every picture was found in an earlier visit (the module has ended
+    // before): show me begins a fresh round, or no question would follow.
+    if (completedCount() >= wordLimit) {
+      completed = new Set();
+      saveProgress();
+    }
     resetSection3State(true);
     renderPractice(true);
     if (!(await playSectionOpening(3))) return;

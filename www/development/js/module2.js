@@ -1,9 +1,10 @@
 /* Module 2: after the teacher's demonstration the child builds words from
    loose letter tiles, then reads words by picking each spoken word among four,
-   and the page hands over to Module 3. Nothing is scored or stored: a wrong tap
-   is answered and the child simply tries again. Every line is a recording,
-   played one at a time through AudioManager; a busy flag keeps the spoken
-   chains from overlapping.
+   and the page hands over to Module 3. Nothing is scored: a wrong tap is
+   answered and the child simply tries again. Only the end of each section is
+   stored, for the landing page to continue there after a restart. Every line
+   is a recording, played one at a time through AudioManager; a busy flag
+   keeps the spoken chains from overlapping.
 
    The word orders, tiles, choices and the milestone rule are plain functions
    (top half), kept apart from the page glue (bottom half); under Node the file
@@ -78,6 +79,10 @@
   const TEACHER_THIS_IS_WORD = 'audio/teacher/prompts/read/this-is-the-word.mp3';
 
   const NEXT_MODULE_PAGE = 'module3.html';
+  // Read by the landing page, so that a restart continues where the child got to.
+  const PROGRESS_KEY = 'veltanor.module2.progress.v1';
+  const WORDS_BUILT_RECORD = JSON.stringify({ section: 2 });
+  const COMPLETED_KEY = 'veltanor.module2.completed';
   const SHAKE_TARGET = '#word-builder';
   const DEFAULT_STRIP_TOTAL = 26;
 
@@ -302,6 +307,14 @@
     return audio().playAndWait(source);
   }
 
+  function store(key, value) {
+    try {
+      window.localStorage.setItem(key, value);
+    } catch (error) {
+      // Storage that cannot be written is ignored.
+    }
+  }
+
   /** Restarts a CSS animation class from its first frame. */
   function restartClass(element, className) {
     element.classList.remove(className);
@@ -520,6 +533,7 @@
       await wait(AFTER_RENDER_MS);
       await spellPresentation();
     } else {
+      store(PROGRESS_KEY, WORDS_BUILT_RECORD);
       await wait(BEFORE_READING_MS);
       await startReadingSection();
     }
@@ -726,6 +740,7 @@
         await wait(READING_NEXT_ROUND_MS);
         await playReadingPrompt();
       } else {
+        store(COMPLETED_KEY, '1');
         await wait(READING_BEFORE_HAND_OVER_MS);
         // Stay busy while the next page loads.
         handedOver = true;

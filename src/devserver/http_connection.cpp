@@ -1,0 +1,121 @@
+#include "src/devserver/http_connection.hpp"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "src/devserver/http_response_text.hpp"
+
+namespace veltanor {
+namespace {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+
+constexpr std::size_t read_chunk = 16 * 1024;
+
+class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
+public:
+    HttpConnection(net::ip::tcp::socket socket, const RequestHandler& handler, const ServerLimits& limits,
+                   std::function<void()> on_closed)
+        : stream_(std::move(socket)), handler_(handler), limits_(limits), on_closed_(std::move(on_closed)) {}
+    ~HttpConnection() { on_closed_(); }
+    HttpConnection(const HttpConnection&) = delete;
+    HttpConnection& operator=(const HttpConnection&) = delete;
+
+    void next_request() {
+        reader_.emplace(limits_.request);
+        stream_.expires_after(limits_.request_deadline);
+        take_buffered();
+    }
+
+private:
+    void take_buffered() {
+        const net::const_buffer bytes = buffer_.data();
+        buffer_.consume(reader_->take({static_cast<const char*>(bytes.data()), bytes.size()}));
+        switch (reader_->state()) {
+        case RequestReader::State::reading:
+            read_more();
+            return;
+        case RequestReader::State::refused:
+            respond(reader_->refusal(), false, false);
+            return;
+        case RequestReader::State::complete:
+            break;
+        }
+        const HttpRequestHead head = reader_->head();
+        AssetResponse response = handler_(head);
+        const bool keep = reader_->keeps_connection() && response.status != 400;
+        respond(std::move(response), keep, head.method != "HEAD");
+    }
+
+    void read_more() {
+        stream_.async_read_some(buffer_.prepare(read_chunk),
+                                [self = shared_from_this()](const beast::error_code& error, std::size_t got) {
+                                    if (error) {
+                                        return;  // closed, failed or past the deadline: the connection ends
+                                    }
+                                    self->buffer_.commit(got);
+                                    self->take_buffered();
+                                });
+    }
+
+    // Head and body leave in one gathered write: a small response is one
+    // segment and never waits for an acknowledgement under Nagle's algorithm.
+    void respond(AssetResponse response, bool keep, bool with_body) {
+        response_ = std::move(response);
+        response_head_ = http_response_head(response_, keep);
+        const std::array<net::const_buffer, 2> pieces{
+            net::buffer(response_head_), with_body ? net::buffer(response_.body) : net::const_buffer()};
+        stream_.expires_after(limits_.send_deadline);
+        net::async_write(stream_, pieces, [self = shared_from_this(), keep](const beast::error_code& error, std::size_t) {
+            if (error) {
+                return;
+            }
+            if (keep) {
+                self->next_request();
+                return;
+            }
+            beast::error_code ignored;
+            self->stream_.socket().shutdown(net::ip::tcp::socket::shutdown_send, ignored);
+        });
+    }
+
+    beast::tcp_stream stream_;
+    const RequestHandler& handler_;
+    const ServerLimits& limits_;
+    std::function<void()> on_closed_;
+    beast::flat_buffer buffer_;
+    std::optional<RequestReader> reader_;
+    AssetResponse response_;
+    std::string response_head_;
+};
+
+}  // namespace
+
+void serve_connection(net::ip::tcp::socket socket, const RequestHandler& handler, const ServerLimits& limits,
+                      std::function<void()> on_closed) {
+    std::make_shared<HttpConnection>(std::move(socket), handler, limits, std::move(on_closed))->next_request();
+}
+
+void turn_away(int descriptor, const AssetResponse& response) {
+    // What the client has sent already is read first, so that closing does
+    // not reset the connection before the client reads the answer.
+    char scrap[4096];
+    for (int reads = 0; reads < 16 && ::recv(descriptor, scrap, sizeof scrap, MSG_DONTWAIT) > 0; ++reads) {
+    }
+    const std::string text = http_response_head(response, false);
+    // The answer is small and the socket new: it fits its buffer at once.
+    [[maybe_unused]] const ssize_t sent = ::send(descriptor, text.data(), text.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    ::shutdown(descriptor, SHUT_WR);
+    ::close(descriptor);
+}
+
+}  // namespace veltanor

@@ -1,0 +1,117 @@
+#include "src/devserver/request_reader.hpp"
+
+#include <boost/beast/http.hpp>
+
+#include "src/devserver/discarded_body.hpp"
+
+namespace veltanor {
+
+namespace http = boost::beast::http;
+
+struct RequestReader::Parser {
+    http::request_parser<DiscardedBody> parser;
+};
+
+RequestReader::RequestReader(const RequestLimits& limits) : parser_(std::make_unique<Parser>()), limits_(limits) {
+    // The head limit is kept exactly here, by never offering the parser more
+    // than it allows; the parser's own count is looser, so it is set wider.
+    parser_->parser.header_limit(static_cast<std::uint32_t>(2 * limits.max_head_bytes + 4));
+    parser_->parser.body_limit(limits.max_body_bytes);
+}
+
+RequestReader::~RequestReader() = default;
+
+// A header line that begins with a blank continues the line before it
+// (obsolete line folding): refused, as a request that no browser sends.
+bool RequestReader::folds_a_line(std::string_view head_bytes) {
+    for (const char c : head_bytes) {
+        if (head_ended_) {
+            return false;
+        }
+        if (c == '\n') {
+            head_ended_ = line_length_ == 0 && line_start_;
+            line_start_ = true;
+            line_length_ = 0;
+        } else if (c != '\r') {
+            if (line_start_ && line_length_ == 0 && (c == ' ' || c == '\t')) {
+                return true;
+            }
+            ++line_length_;
+        }
+    }
+    return false;
+}
+
+void RequestReader::refuse(int status) {
+    state_ = State::refused;
+    refusal_status_ = status;
+}
+
+std::size_t RequestReader::take(std::string_view bytes) {
+    auto& parser = parser_->parser;
+    std::size_t taken = 0;
+    while (state_ == State::reading && taken < bytes.size()) {
+        const std::string_view rest = bytes.substr(taken);
+        const bool in_head = !parser.is_header_done();
+        const std::size_t allowance = limits_.max_head_bytes - head_bytes_;
+        const std::string_view offer = in_head ? rest.substr(0, allowance) : rest;
+        boost::beast::error_code error;
+        const std::size_t used = parser.put(boost::asio::buffer(offer.data(), offer.size()), error);
+        taken += used;
+        if (in_head) {
+            head_bytes_ += used;
+            if (!error && folds_a_line(offer.substr(0, used))) {
+                refuse(400);
+                break;
+            }
+        }
+        if (error == http::error::need_more) {
+            // All the bytes the limit allows are there, and still no end of the head.
+            if (in_head && rest.size() >= allowance) {
+                refuse(400);
+            }
+            break;
+        }
+        if (error) {
+            refuse(error == http::error::body_limit ? 413 : 400);
+            break;
+        }
+        if (in_head && parser.is_header_done()) {
+            const auto& message = parser.get();
+            // No request here needs a chunked body; other versions are not ours.
+            if ((message.version() != 10 && message.version() != 11) ||
+                message.count(http::field::transfer_encoding) != 0) {
+                refuse(400);
+                break;
+            }
+        }
+        if (parser.is_done()) {
+            state_ = State::complete;
+        } else if (used == 0) {
+            break;  // waits for more
+        }
+    }
+    return taken;
+}
+
+HttpRequestHead RequestReader::head() const {
+    const auto& message = parser_->parser.get();
+    HttpRequestHead head{std::string(message.method_string()), std::string(message.target()), {}};
+    for (const auto& field : message) {
+        head.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+    }
+    return head;
+}
+
+bool RequestReader::keeps_connection() const {
+    return parser_->parser.get().keep_alive();
+}
+
+AssetResponse RequestReader::refusal() const {
+    if (refusal_status_ == 413) {
+        return {413, "Content Too Large", {}, {}};
+    }
+    return bad_request_response();
+}
+
+}  // namespace veltanor

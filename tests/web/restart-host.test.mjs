@@ -1,0 +1,98 @@
+// Closing the program and starting it again, in the real desktop host on a
+// virtual desktop with one profile kept across the runs: each start passes the
+// landing page's gate and introduction as a child would, and "yes, ready"
+// leads into the module the child had reached. Between the runs the module
+// page writes what the end of the module leaves in storage, instead of
+// playing it through. Where each combination of records leads, sections
+// included, is checked in Chromium (course-menu.test.mjs).
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { repoRoot } from './support/paths.mjs';
+import { makeTempDir } from './support/index.mjs';
+
+const bin = process.env.VELTANOR_SERVE ? path.dirname(process.env.VELTANOR_SERVE) : path.join(repoRoot, 'build/bin');
+const probe = path.join(bin, 'veltanor-host-probe');
+const desktop = path.join(repoRoot, 'tests/host/virtual-desktop');
+const PAGES = 'veltanor://veltanor.localhost/development/';
+
+// Runs in the landing page: through the gate and the story to "yes, ready".
+const throughTheIntroduction = `
+  const until = async (check, ms, what) => {
+    const end = Date.now() + ms;
+    while (!check()) {
+      if (Date.now() > end) throw new Error('timed out waiting for ' + what);
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+  };
+  const byId = (id) => document.getElementById(id);
+  byId('microphoneGateButton').click();
+  await until(() => !byId('startButton').disabled, 15000, 'Start');
+  byId('startButton').click();
+  await until(() => !byId('yesButton').hidden, 10000, 'the question');
+  await until(() => { byId('yesButton').click(); return byId('message').textContent === 'yes, ready!'; }, 5000, 'the answer');
+  return {};`;
+
+// Runs in the page the introduction led to: where it is, then the records
+// that the child's work there leaves behind.
+function arrivedThenStore(records) {
+  return `
+    for (const [key, value] of Object.entries(${JSON.stringify(records)})) {
+      if (value === null) localStorage.removeItem(key);
+      else localStorage.setItem(key, value);
+    }
+    return { page: location.href };`;
+}
+
+let dir;
+
+before(() => {
+  dir = makeTempDir('restart-host-');
+});
+
+after(() => {
+  if (dir) fs.rmSync(dir, { recursive: true, force: true });
+});
+
+// One start of the program on the kept profile; resolves the address the
+// introduction led to.
+function startProgram(home, records) {
+  const args = ['--expect', '/development/index.html', '--js', throughTheIntroduction,
+    '--expect-reload', '', '--js', arrivedThenStore(records)];
+  return new Promise((resolve, reject) => {
+    execFile(desktop, ['--home', home, '--', probe, ...args], { timeout: 150000 }, (error, stdout, stderr) => {
+      if (error) {
+        reject(new Error(`${error.message}\n${stdout}\n${stderr}`));
+        return;
+      }
+      const results = stdout.split('\n').filter((line) => line.startsWith('probe-result: '))
+        .map((line) => JSON.parse(line.slice('probe-result: '.length)));
+      resolve(results[1] && results[1].page);
+    });
+  });
+}
+
+const slugs = JSON.stringify(['ant', 'boy']);
+
+// Each start's expected page, and what the child then finishes there.
+const STARTS = [
+  ['module1.html', {
+    // The end of Module 1: its lists and flags stay, its summary goes.
+    'veltanor.module1.progress.v1.section.1': slugs, 'veltanor.module1.progress.v1.section.2': slugs,
+    'veltanor.module1.progress.v1.section.3': slugs, 'veltanor.module1.completed': '1', 'veltanor.module2.unlocked': '1',
+    'veltanor.module1.progress.v1': null,
+  }],
+  // The end of Module 2: its words built, then its reading done.
+  ['module2.html', { 'veltanor.module2.progress.v1': '{"section":2}', 'veltanor.module2.completed': '1' }],
+  ['module3.html', {}],
+];
+
+test('the real host: every restart continues in the module the child had reached', { timeout: 600000 }, async () => {
+  assert.ok(fs.existsSync(probe), `build the host probe first: ${probe}`);
+  const home = path.join(dir, 'home');
+  for (const [expected, records] of STARTS) {
+    assert.equal(await startProgram(home, records), PAGES + expected);
+  }
+});
