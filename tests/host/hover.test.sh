@@ -38,7 +38,7 @@ output=$(mktemp)
 trap 'rm -f "$output"' EXIT
 "$bin/veltanor-host-probe" "${steps[@]}" >"$output" &
 probe_pid=$!
-result() { probe_result "$output" "$probe_pid" "$1"; }
+result() { probe_line "$output" "$probe_pid" probe-result "$1"; }
 
 result 1 >/dev/null
 window=$(xdotool search --onlyvisible --name "^$title\$" | head -n 1)

@@ -52,7 +52,7 @@ trap 'rm -f "$output"' EXIT
   --expect /development/index.html --js "$second_step" --expect /development/index.html --js "$third_step" \
   --expect /development/index.html --js "$fourth_step" >"$output" &
 probe_pid=$!
-result() { probe_result "$output" "$probe_pid" "$1"; }  # result N: the probe's Nth result
+result() { probe_line "$output" "$probe_pid" probe-result "$1"; }  # result N: the probe's Nth result
 
 built=$(result 1)
 window=$(xdotool search --onlyvisible --name "^$title\$" | head -n 1)
