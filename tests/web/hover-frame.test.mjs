@@ -28,7 +28,7 @@ describe('the hover and press frame', { concurrency: true }, () => {
       const { context, page } = await openModulePage(session.browser, new URL(`development/${address}`, session.site.url).href);
       try {
         await page.locator('#start-button').click({ force: true });
-        // The start button's pulse and the tiles' entrance settle first.
+        // After Start, once the button is drawn and the page has settled.
         const button = page.locator(selector).first();
         await button.waitFor({ state: 'visible' });
         await page.waitForTimeout(500);
