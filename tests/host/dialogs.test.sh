@@ -40,16 +40,7 @@ trap 'rm -f "$output"' EXIT
   >"$output" &
 probe_pid=$!
 
-line_of() {  # line_of PREFIX N: the probe's Nth line with PREFIX, once it is there (100 s at most: a busy machine is slow)
-  local line running deadline=$((SECONDS + 100))
-  while [ "$SECONDS" -lt "$deadline" ]; do
-    running=$(kill -0 "$probe_pid" 2>/dev/null && echo yes)
-    line=$(sed -n "s/^$1: //p" "$output" | sed -n "$2p")
-    if [ -n "$line" ] || [ -z "$running" ]; then break; fi
-    sleep 0.1
-  done
-  echo "${line:-{\}}"
-}
+line_of() { probe_line "$output" "$probe_pid" "$1" "$2"; }  # line_of PREFIX N: the probe's Nth line with PREFIX
 
 # Facts of a dialog's description, one a line.
 facts() {
