@@ -1,0 +1,122 @@
+"""Measurements of decoded recordings with numpy: level envelope, pitch (YIN) and vowel formants (LPC)."""
+import subprocess
+
+import numpy as np
+
+RATE = 16000
+FRAME = 0.01
+
+
+def decode(path, rate=RATE):
+    """The clip as the real decoder gives it, as floats in [-1, 1]."""
+    pcm = subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-f", "s16le", "-ac", "1", "-ar", str(rate), "-"],
+                         capture_output=True, check=True).stdout
+    return np.frombuffer(pcm, dtype="<i2").astype(np.float64) / 32768.0
+
+
+def frames(x, rate=RATE, step=FRAME):
+    n = int(step * rate)
+    count = len(x) // n
+    return x[:count * n].reshape(count, n)
+
+
+def envelope_db(x, rate=RATE, step=FRAME):
+    """Level of each `step`-second frame in dB relative to the loudest frame."""
+    rms = np.sqrt(np.mean(frames(x, rate, step) ** 2, axis=1)) + 1e-9
+    return 20 * np.log10(rms / rms.max())
+
+
+def longest_run(mask):
+    best = run = 0
+    for value in mask:
+        run = run + 1 if value else 0
+        best = max(best, run)
+    return best
+
+
+def audible_seconds(x, floor_db=-30.0):
+    """From the first to the last frame within `floor_db` of the loudest."""
+    loud = np.nonzero(envelope_db(x) > floor_db)[0]
+    return (loud[-1] - loud[0] + 1) * FRAME
+
+
+def steady_seconds(x, within_db=6.0):
+    """The longest stretch of frames within `within_db` of the loudest."""
+    return longest_run(envelope_db(x) > -within_db) * FRAME
+
+
+def silent_gaps(x, floor_db=-40.0):
+    """Lengths in seconds of the silences between the sounds of a clip."""
+    loud = envelope_db(x) > floor_db
+    first, last = np.nonzero(loud)[0][[0, -1]]
+    gaps, run = [], 0
+    for value in loud[first:last + 1]:
+        if value:
+            if run:
+                gaps.append(run * FRAME)
+            run = 0
+        else:
+            run += 1
+    return gaps
+
+
+def lowpass(x, cutoff, rate=RATE):
+    spectrum = np.fft.rfft(x)
+    spectrum[int(cutoff * len(x) / rate):] = 0
+    return np.fft.irfft(spectrum, len(x))
+
+
+def pitches(x, rate=RATE, fmin=70.0, fmax=600.0, threshold=0.25):
+    """YIN fundamental frequency of every voiced 10 ms step (40 ms windows) louder than -30 dB.
+
+    The synthetic voice mixes noise into its upper bands, so YIN listens below 1.2 kHz only."""
+    window, lag_max, lag_min = int(0.04 * rate), int(rate / fmin), int(rate / fmax)
+    hop = int(FRAME * rate)
+    level = envelope_db(x)
+    x = lowpass(x, 1200.0, rate)
+    found = []
+    for start in range(0, len(x) - window - lag_max, hop):
+        if level[min(start // hop, len(level) - 1)] < -30:
+            continue
+        segment = x[start:start + window + lag_max]
+        base = segment[:window]
+        diff = np.array([np.sum((base - segment[lag:lag + window]) ** 2) for lag in range(1, lag_max + 1)])
+        normalised = diff * np.arange(1, lag_max + 1) / np.maximum(np.cumsum(diff), 1e-12)
+        candidates = np.nonzero(normalised[lag_min - 1:] < threshold)[0]
+        if len(candidates) == 0:
+            continue
+        lag = candidates[0] + lag_min - 1
+        while lag + 1 < lag_max and normalised[lag + 1] < normalised[lag]:
+            lag += 1
+        found.append(rate / (lag + 1))
+    return found
+
+
+def voiced_share(x):
+    """The share of the audible 10 ms steps that have a pitch."""
+    audible = np.count_nonzero(envelope_db(x) > -30)
+    return len(pitches(x)) / max(audible, 1)
+
+
+def formants(x, centre, rate=RATE, seconds=0.05, order=None):
+    """F1 and F2 (Hz) by linear prediction over `seconds` of the clip around `centre` (s)."""
+    start = max(0, int((centre - seconds / 2) * rate))
+    segment = x[start:start + int(seconds * rate)]
+    segment = np.append(segment[0], segment[1:] - 0.97 * segment[:-1]) * np.hamming(len(segment))
+    order = order or 2 + rate // 1000
+    r = np.correlate(segment, segment, "full")[len(segment) - 1:len(segment) + order]
+    # Levinson-Durbin recursion.
+    a, error = np.array([1.0]), r[0]
+    for i in range(1, order + 1):
+        k = -(r[i] + np.dot(a[1:], r[i - 1:0:-1])) / error
+        a = np.append(a, 0.0) + k * np.append(0.0, a[::-1])
+        error *= 1 - k * k
+    roots = [z for z in np.roots(a) if z.imag > 0]
+    found = sorted((np.angle(z) * rate / (2 * np.pi), -np.log(abs(z)) * rate / np.pi) for z in roots)
+    candidates = [f for f, bandwidth in found if f > 250 and bandwidth < 400]
+    return candidates[0], candidates[1]
+
+
+def loudest_voiced_centre(x, rate=RATE):
+    """The time (s) of the loudest 10 ms step of a clip: the middle of its strongest vowel."""
+    return (np.argmax(envelope_db(x)) + 0.5) * FRAME
