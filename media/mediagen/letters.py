@@ -9,11 +9,14 @@ where each segment of the word ends, and the sound is cut from there:
   second of the vowel that follows (which carry the difference between b and p, d and t) faded out;
   the silent closure before the burst is dropped.
 The word is said after an article ("a lion", "an egg"): the voice breathes the first sound of an
-utterance, and a word's first sound is the letter's sound for every letter but x.
+utterance, and a word's first sound is the letter's sound for every letter but x (as in box). The
+voice says the z of zebra nearly voiceless, like an s; z comes from "is a zebra", whose first z
+is a clearly voiced /z/.
 The cut is made in the engine's output, before a voice's transform, so teacher and child say the
 same sound; times are the engine's, and the child's transform makes them a fifth shorter.
 """
 import array
+import math
 import os
 import wave
 
@@ -27,8 +30,11 @@ HELD_RATE = 0.35
 SHORT_RATE = 0.5
 # The share of a held segment at each end left out as transition to its neighbours.
 EDGE = 0.3
-HOLD_SECONDS = 0.78
+HOLD_SECONDS = 0.9
 HOLD_FADES = ("0.04", "0.14")
+# Stretching carries the level changes of the steady middle over the whole hold; a gain that follows
+# the level in steps of this many seconds (each measured over twice as long) evens them out.
+EVEN_STEP = 0.02
 # How much of the following vowel a short sound keeps, by its last phone: enough for a voiced
 # release of about 0.15 s once the child's transform has shortened it, faded over its last part.
 VOWEL_ONSET = {"b": 0.14, "d": 0.14, "g": 0.14, "jh": 0.08, "w": 0.14, "y": 0.14, "p": 0.06, "t": 0.06, "k": 0.06}
@@ -37,6 +43,8 @@ ONSET_FADE = 0.08
 # whose release is shorter has its release, after the first hundredths of the burst, stretched.
 MIN_RELEASE = 0.19
 BURST = 0.015
+# A glide (the w of water, the y of yo-yo) keeps at most its last part, so it stays short.
+LONGEST_SEGMENTS = 0.26
 # sox's tempo stretches at most ten times at once.
 MAX_STRETCH = 10.0
 # A stop's burst begins where its segment first reaches this share of the segment's own peak; the
@@ -44,9 +52,20 @@ MAX_STRETCH = 10.0
 BURST_SHARE = 0.25
 
 
-def source_text(word):
-    """What the engine says to give the word's sounds: the word after its article."""
-    return ("an " if word[0] in "aeiou" else "a ") + word + "."
+ARTICLES = {"a", "an"}
+# Held sounds of noise alone: they have no pitch to raise, and a pitch shifter makes noise ring.
+VOICELESS_HELD = {"f", "s", "sh", "th"}
+
+
+def pitchless(phones):
+    return len(phones) == 1 and phones[0] in VOICELESS_HELD
+
+
+def source_text(words):
+    """What the engine says to give the sounds: a single word after its article, a phrase as it is."""
+    if " " in words:
+        return words + "."
+    return ("an " if words[0] in "aeiou" else "a ") + words + "."
 
 
 def rate_for(phones):
@@ -65,12 +84,12 @@ def read_segments(path):
     return segments
 
 
-def find(segments, phones, word):
-    """Where the word's first `phones` begin."""
-    first_word = word.split()[0].lower()
+def find(segments, phones, words):
+    """Where `phones` first begin in the words (an article does not count)."""
+    wanted = set(words.lower().split()) - ARTICLES
     names = [name for name, _, _, _ in segments]
     for i in range(len(names) - len(phones) + 1):
-        if names[i:i + len(phones)] == phones and segments[i][3] == first_word:
+        if names[i:i + len(phones)] == phones and segments[i][3] in wanted:
             return i
     raise ToolError(f"the synthesis of '{word}' has no /{' '.join(phones)}/: it says {' '.join(names)}")
 
@@ -86,6 +105,33 @@ def burst_time(source, start, end):
     return start + first / rate
 
 
+def even_level(path):
+    """Rewrites a 16-bit mono WAV file at one level: each sample is scaled by the ratio of the median
+    level to the level around it, the ratios joined linearly between steps."""
+    with wave.open(path, "rb") as handle:
+        params = handle.getparams()
+        samples = array.array("h", handle.readframes(params.nframes))
+    step = int(EVEN_STEP * params.framerate)
+    centres = list(range(0, len(samples), step))
+    levels = []
+    for centre in centres:
+        window = samples[max(0, centre - step):centre + step]
+        levels.append(math.sqrt(sum(s * s for s in window) / len(window)) or 1.0)
+    target = sorted(levels)[len(levels) // 2]
+    gains = [target / level for level in levels] + [target / levels[-1]]
+    peak = 1.0
+    scaled = []
+    for i, sample in enumerate(samples):
+        k, offset = divmod(i, step)
+        gain = gains[k] + (gains[k + 1] - gains[k]) * offset / step
+        scaled.append(sample * gain)
+        peak = max(peak, abs(scaled[-1]))
+    norm = min(1.0, 32000 / peak)
+    with wave.open(path, "wb") as handle:
+        handle.setparams(params)
+        handle.writeframes(array.array("h", (int(round(v * norm)) for v in scaled)).tobytes())
+
+
 def cut(source, segments_path, phones, word, out):
     """Writes the sound of `phones` as said in the synthesis `source` of `word` to `out`."""
     segments = read_segments(segments_path)
@@ -98,13 +144,16 @@ def cut(source, segments_path, phones, word, out):
         stretch = HOLD_SECONDS / (steady[1] - steady[0])
         steps = 1 if stretch <= MAX_STRETCH else 2
         tempo = [arg for _ in range(steps) for arg in ("tempo", "-s", f"{stretch ** (-1 / steps):.4f}")]
-        run(["sox", "-R", source, out, "trim", f"{steady[0]:.4f}", f"={steady[1]:.4f}", *tempo,
-             "fade", "h", HOLD_FADES[0], "-0", HOLD_FADES[1]])
+        stretched = out + ".stretched.wav"
+        run(["sox", "-R", source, stretched, "trim", f"{steady[0]:.4f}", f"={steady[1]:.4f}", *tempo])
+        even_level(stretched)
+        run(["sox", "-R", stretched, out, "fade", "h", HOLD_FADES[0], "-0", HOLD_FADES[1]])
+        os.unlink(stretched)
         return
     onset = VOWEL_ONSET.get(phones[-1], 0.0)
     if first + len(phones) < len(segments) and segments[first + len(phones)][0] not in VOWELS:
         onset = 0.0
-    begin = burst_time(source, start, segments[first][2]) - 0.003
+    begin = max(burst_time(source, start, segments[first][2]) - 0.003, end - LONGEST_SEGMENTS)
     finish = end + onset
     fades = ["fade", "h", "0.003", "-0", f"{min(onset, ONSET_FADE) + 0.02:.3f}"]
     if finish - begin >= MIN_RELEASE:

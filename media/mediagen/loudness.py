@@ -19,7 +19,7 @@ LIMIT_DBFS = -2.5
 # peaks the limiter holds may stay a little quieter rather than be squeezed harder.
 TOLERANCE_LU = 0.5
 LIMITED_TOLERANCE_LU = 1.2
-ATTEMPTS = 4
+ATTEMPTS = 6
 # Clips per ffmpeg process.
 CHUNK = 48
 # What a levelled clip depends on, for the cache key.
@@ -87,7 +87,7 @@ def normalise_and_encode(pairs, encode):
         for i, (level, peak) in zip(pending, measure_all([pairs[i][1] for i in pending])):
             limited = peak > LIMIT_DBFS - 0.5
             if peak > CEILING_DBTP:
-                gains[i] -= peak - CEILING_DBTP + 0.2
+                gains[i] -= peak - CEILING_DBTP + 0.5
                 capped[i] = True
             elif capped[i] and level < TARGET_LUFS:
                 continue
@@ -102,7 +102,7 @@ def normalise_and_encode(pairs, encode):
         pending = [i for i, _ in still]
         if not pending:
             return levelled
-    over = [pairs[i][1] for i, peak in still if peak > CEILING_DBTP]
+    over = [f"{pairs[i][0]} ({peak} dBTP)" for i, peak in still if peak > CEILING_DBTP]
     if over:
         raise ToolError(f"true peak over {CEILING_DBTP} dBTP after {ATTEMPTS} attempts: {', '.join(over)}")
     return levelled

@@ -17,7 +17,7 @@ DEFAULT_GAP = 0.45
 # What the letter sounds depend on, for the cache key.
 LETTER_RECIPE = (letters.HELD_RATE, letters.SHORT_RATE, letters.EDGE, letters.HOLD_SECONDS, letters.HOLD_FADES,
                  sorted(letters.VOWEL_ONSET.items()), letters.ONSET_FADE, letters.MIN_RELEASE, letters.BURST,
-                 letters.BURST_SHARE)
+                 letters.BURST_SHARE, letters.EVEN_STEP, letters.LONGEST_SEGMENTS)
 
 
 def scheme_string(text):
@@ -57,7 +57,9 @@ class SpeechItem:
             else:
                 spoken, lexicon = phonemes.expand(part)
                 self.parts.append(("say", spoken, lexicon))
-        self.key = content_key(RECIPE, tools, recipe(speaker), self.rate, self.parts, length, gap,
+        # A clip of voiceless noise alone keeps the voice's formants but has no pitch to shift.
+        self.pitched = not (len(self.parts) == 1 and self.parts[0][0] == "cut" and letters.pitchless(self.parts[0][1]))
+        self.key = content_key(RECIPE, tools, recipe(speaker), self.pitched, self.rate, self.parts, length, gap,
                                LETTER_RECIPE if source else None, loudness.RECIPE, audio.LAME_ARGS, audio.TRIM,
                                audio.PAD)
 
@@ -138,7 +140,8 @@ def render(items, scratch):
     """Synthesises, shapes and fits the items; returns each one's WAV before levelling."""
     raws = synthesise(items, scratch)
     bases = [os.path.join(scratch, f"u{n}") for n in range(len(items))]
-    transform_all([(item.speaker, raw, base + ".voiced.wav") for item, raw, base in zip(items, raws, bases)])
+    transform_all([(item.speaker, raw, base + ".voiced.wav", item.pitched)
+                   for item, raw, base in zip(items, raws, bases)])
     finals = []
     for item, base in zip(items, bases):
         audio.shape(base + ".voiced.wav", base + ".shaped.wav")

@@ -21,7 +21,7 @@ SAMPLE_RATE = 44100
 VOICES = {
     "teacher": {"festival_voice": FESTIVAL_VOICE, "rate": 0.95, "speed": 1.0, "pitch": 1.0,
                 "shape": ["highpass", "70"]},
-    "child": {"festival_voice": FESTIVAL_VOICE, "rate": 0.82, "speed": 1.2, "pitch": 1.33,
+    "child": {"festival_voice": FESTIVAL_VOICE, "rate": 0.76, "speed": 1.2, "pitch": 1.33,
               "shape": ["highpass", "110"]},
 }
 
@@ -38,15 +38,15 @@ def speed(speaker):
 
 
 def transform_all(jobs):
-    """Turns each (speaker, engine output, out) into the speaker: 44.1 kHz mono 16-bit, pitch and
-    formants shaped.
+    """Turns each (speaker, engine output, out, pitched) into the speaker: 44.1 kHz mono 16-bit, pitch
+    (unless not `pitched`) and formants shaped.
 
     Rubberband keeps the length exactly and ffmpeg writes no varying metadata with bitexact, so the
     result is byte-reproducible like sox's with -R. One ffmpeg process shifts all the clips: its
     start costs more than the work on a short clip.
     """
-    pitched = [(raw, out + ".pitch.wav", VOICES[speaker]["pitch"]) for speaker, raw, out in jobs
-               if VOICES[speaker]["pitch"] != 1.0]
+    pitched = [(raw, out + ".pitch.wav", VOICES[speaker]["pitch"]) for speaker, raw, out, shift in jobs
+               if shift and VOICES[speaker]["pitch"] != 1.0]
     for start in range(0, len(pitched), CHUNK):
         part = pitched[start:start + CHUNK]
         inputs = [arg for raw, _, _ in part for arg in ("-i", raw)]
@@ -55,9 +55,9 @@ def transform_all(jobs):
         outputs = [arg for i, (_, shifted, _) in enumerate(part)
                    for arg in ("-map", f"[p{i}]", "-c:a", "pcm_s16le", *BITEXACT, shifted)]
         run(["ffmpeg", "-v", "error", "-y", *inputs, "-filter_complex", graph, *outputs])
-    for speaker, raw, out in jobs:
+    for speaker, raw, out, shift in jobs:
         voice = VOICES[speaker]
-        source = out + ".pitch.wav" if voice["pitch"] != 1.0 else raw
+        source = out + ".pitch.wav" if shift and voice["pitch"] != 1.0 else raw
         resample = ["speed", str(voice["speed"])] if voice["speed"] != 1.0 else []
         run(["sox", "-R", source, "-r", str(SAMPLE_RATE), "-c", "1", "-b", "16", out, *resample, *voice["shape"]])
         if source != raw:
