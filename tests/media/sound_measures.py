@@ -88,7 +88,9 @@ def pitches(x, rate=RATE, fmin=70.0, fmax=600.0, threshold=0.25):
         lag = candidates[0] + lag_min - 1
         while lag + 1 < lag_max and normalised[lag + 1] < normalised[lag]:
             lag += 1
-        found.append(rate / (lag + 1))
+        # A dip at either end of the search is filtered noise, not a period.
+        if lag_min * 1.05 < lag + 1 < lag_max * 0.95:
+            found.append(rate / (lag + 1))
     return found
 
 
