@@ -1,4 +1,4 @@
-"""Measurements of decoded recordings with numpy: level envelope, pitch (YIN) and vowel formants (LPC)."""
+"""Measurements of decoded recordings with numpy: level envelope, silences and pitch (YIN)."""
 import subprocess
 
 import numpy as np
@@ -98,27 +98,3 @@ def voiced_share(x):
     """The share of the audible 10 ms steps that have a pitch."""
     audible = np.count_nonzero(envelope_db(x) > -30)
     return len(pitches(x)) / max(audible, 1)
-
-
-def formants(x, centre, rate=RATE, seconds=0.05, order=None):
-    """F1 and F2 (Hz) by linear prediction over `seconds` of the clip around `centre` (s)."""
-    start = max(0, int((centre - seconds / 2) * rate))
-    segment = x[start:start + int(seconds * rate)]
-    segment = np.append(segment[0], segment[1:] - 0.97 * segment[:-1]) * np.hamming(len(segment))
-    order = order or 2 + rate // 1000
-    r = np.correlate(segment, segment, "full")[len(segment) - 1:len(segment) + order]
-    # Levinson-Durbin recursion.
-    a, error = np.array([1.0]), r[0]
-    for i in range(1, order + 1):
-        k = -(r[i] + np.dot(a[1:], r[i - 1:0:-1])) / error
-        a = np.append(a, 0.0) + k * np.append(0.0, a[::-1])
-        error *= 1 - k * k
-    roots = [z for z in np.roots(a) if z.imag > 0]
-    found = sorted((np.angle(z) * rate / (2 * np.pi), -np.log(abs(z)) * rate / np.pi) for z in roots)
-    candidates = [f for f, bandwidth in found if f > 250 and bandwidth < 400]
-    return candidates[0], candidates[1]
-
-
-def loudest_voiced_centre(x, rate=RATE):
-    """The time (s) of the loudest 10 ms step of a clip: the middle of its strongest vowel."""
-    return (np.argmax(envelope_db(x)) + 0.5) * FRAME
