@@ -35,6 +35,9 @@ HOLD_FADES = ("0.04", "0.14")
 # Stretching carries the level changes of the steady middle over the whole hold; a gain that follows
 # the level in steps of this many seconds (each measured over twice as long) evens them out.
 EVEN_STEP = 0.02
+# Evening out lifts a quieter stretch at most this many times: the faint ends of a stretch (breath,
+# the stretcher's last frames) stay faint instead of being raised to a hiss as loud as the sound.
+EVEN_MAX_GAIN = 2.0
 # How much of the following vowel a short sound keeps, by its last phone: enough for a voiced
 # release of about 0.15 s once the child's transform has shortened it, faded over its last part.
 VOWEL_ONSET = {"b": 0.14, "d": 0.14, "g": 0.14, "jh": 0.08, "w": 0.14, "y": 0.14, "p": 0.06, "t": 0.06, "k": 0.06}
@@ -118,7 +121,8 @@ def even_level(path):
         window = samples[max(0, centre - step):centre + step]
         levels.append(math.sqrt(sum(s * s for s in window) / len(window)) or 1.0)
     target = sorted(levels)[len(levels) // 2]
-    gains = [target / level for level in levels] + [target / levels[-1]]
+    gains = [min(EVEN_MAX_GAIN, target / level) for level in levels]
+    gains.append(gains[-1])
     peak = 1.0
     scaled = []
     for i, sample in enumerate(samples):

@@ -17,7 +17,7 @@ DEFAULT_GAP = 0.45
 # What the letter sounds depend on, for the cache key.
 LETTER_RECIPE = (letters.HELD_RATE, letters.SHORT_RATE, letters.EDGE, letters.HOLD_SECONDS, letters.HOLD_FADES,
                  sorted(letters.VOWEL_ONSET.items()), letters.ONSET_FADE, letters.MIN_RELEASE, letters.BURST,
-                 letters.BURST_SHARE, letters.EVEN_STEP, letters.LONGEST_SEGMENTS)
+                 letters.BURST_SHARE, letters.EVEN_STEP, letters.EVEN_MAX_GAIN, letters.LONGEST_SEGMENTS)
 
 
 def scheme_string(text):

@@ -84,7 +84,7 @@ found=$(node "$here/speaker.mjs" find "$recording" "$here/../../www/development/
 echo "# the opening found: $found"
 check "the audio engine runs before the tap, as the program lets sound start by itself" running \
   "$(json_field "$after_tap" state)"
-above() { node -e 'console.log(Number(process.argv[1]) > Number(process.argv[2]))' "$(json_field "$found" "$1")" "$2"; }
+above() { node -e 'console.log(Number(process.argv[1]) > Number(process.argv[2]))' -- "$(json_field "$found" "$1")" "$2"; }
 check "the opening is found on the speaker" true "$(above match 0.8)"
 check "its first 300 ms are heard" "true true" "$(above head 0.8) $(above headLevel 0.5)"
 heard=$(json_field "$found" heardAt)

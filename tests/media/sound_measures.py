@@ -98,3 +98,11 @@ def voiced_share(x):
     """The share of the audible 10 ms steps that have a pitch."""
     audible = np.count_nonzero(envelope_db(x) > -30)
     return len(pitches(x)) / max(audible, 1)
+
+
+def noise_share(x, rate=RATE, cutoff=3000.0, within_db=15.0):
+    """The largest share of energy above `cutoff` Hz in any 10 ms frame within `within_db` of the
+    loudest: a voiced sound keeps its energy low, a hiss spreads it up."""
+    spectra = np.abs(np.fft.rfft(frames(x, rate) * np.hanning(int(FRAME * rate)), axis=1)) ** 2 + 1e-18
+    high = spectra[:, int(cutoff / rate * spectra.shape[1] * 2):].sum(axis=1) / spectra.sum(axis=1)
+    return float(high[envelope_db(x, rate) > -within_db].max())

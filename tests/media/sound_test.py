@@ -17,7 +17,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(HERE)), "media"))
 from mediagen.loudness import measure_all  # noqa: E402  ffmpeg's EBU R128 meter, clips padded
-from sound_measures import (audible_seconds, decode, pitches, silent_gaps, steady_seconds,  # noqa: E402
+from sound_measures import (audible_seconds, decode, noise_share, pitches, silent_gaps, steady_seconds,  # noqa: E402
                             voiced_share)
 
 SITE = None
@@ -29,6 +29,8 @@ CHILD_MEDIAN_PITCH_HZ = 260.0
 # Slower by 8 % in pace is 1 / 0.92 times as long.
 CHILD_LENGTH_RATIO = 1 / 0.92
 HELD, SHORT = "aeiouflmnrsvz", "bcdgkptjqxhwy"
+# Held sounds with a voice and no friction: their energy stays low in the spectrum throughout.
+VOICED_HELD = "aeioulmnr"
 HELD_SECONDS, RELEASE_SECONDS, LONGEST_SHORT_SECONDS = 0.4, 0.12, 0.45
 FAREWELL = "teacher/announcements/farewell-praise.mp3"
 FAREWELL_SENTENCES, FAREWELL_PAUSE = 11, 0.35
@@ -112,6 +114,12 @@ class LetterSounds(unittest.TestCase):
             if letter in HELD:
                 with self.subTest(voice=voice, letter=letter):
                     self.assertGreaterEqual(steady_seconds(x, 10.0), HELD_SECONDS)
+
+    def test_voiced_held_sounds_end_without_a_hiss(self):
+        for (voice, letter), x in self.clips.items():
+            if letter in VOICED_HELD:
+                with self.subTest(voice=voice, letter=letter):
+                    self.assertLess(noise_share(x), 0.3)
 
     def test_short_sounds_have_a_release_and_no_long_vowel(self):
         for (voice, letter), x in self.clips.items():
