@@ -1,10 +1,12 @@
-// Debian's Chromium in app mode, as the host benchmarks compare against: a
+// Debian's Chromium in app mode, as the host benchmarks compare against (a
 // fresh profile per start, attached to through its debugging port only once
-// its page is listed, so the debugging connection does not slow its start.
+// its page is listed, so the debugging connection does not slow its start),
+// and the alternating runs of both.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import readline from 'node:readline';
 import { chromium } from 'playwright-core';
 import { processTree, sleep } from './processes.mjs';
 
@@ -62,4 +64,22 @@ export async function startChromium(address, pageSuffix, attachDelayMs) {
   };
   await session.attach(pageSuffix);
   return session;
+}
+
+// Runs the development server from `bin`, measures one untimed pair first and
+// then `runs` pairs alternately: the host, then Chromium on the server's site.
+export async function alternately(bin, runs, measureHost, measureChromium) {
+  const server = spawn(`${bin}/veltanor-serve`, ['--port', '0'], { stdio: ['ignore', 'pipe', 'ignore'] });
+  const first = await readline.createInterface({ input: server.stdout })[Symbol.asyncIterator]().next();
+  const siteAddress = first.value.trim();
+  const host = [];
+  const browser = [];
+  await measureHost();
+  await measureChromium(siteAddress);
+  for (let i = 0; i < runs; i++) {
+    host.push(await measureHost());
+    browser.push(await measureChromium(siteAddress));
+  }
+  server.kill();
+  return { host, browser };
 }

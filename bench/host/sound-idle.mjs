@@ -18,7 +18,7 @@
 import { spawn } from 'node:child_process';
 import os from 'node:os';
 import readline from 'node:readline';
-import { startChromium } from './chromium.mjs';
+import { alternately, startChromium } from './chromium.mjs';
 import { cpuPercent, median, now, sleep } from './processes.mjs';
 
 const bin = process.argv[2];
@@ -130,19 +130,7 @@ async function measureChromium(siteAddress) {
   return { delays, landingIdle, module1Idle };
 }
 
-const server = spawn(`${bin}/veltanor-serve`, ['--port', '0'], { stdio: ['ignore', 'pipe', 'ignore'] });
-const [siteAddress] = await readline.createInterface({ input: server.stdout })[Symbol.asyncIterator]().next()
-  .then((first) => [first.value.trim()]);
-
-const host = [];
-const browser = [];
-await measureHost();
-await measureChromium(siteAddress);
-for (let i = 0; i < runs; i++) {
-  host.push(await measureHost());
-  browser.push(await measureChromium(siteAddress));
-}
-server.kill();
+const { host, browser } = await alternately(bin, runs, measureHost, measureChromium);
 
 const summary = (samples) => ({
   sound: median(samples.flatMap((s) => s.delays).filter((delay) => !Number.isNaN(delay))),

@@ -24,7 +24,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
-import { freshFolder, startChromium } from './chromium.mjs';
+import { alternately, freshFolder, startChromium } from './chromium.mjs';
 import { median, memoryMegabytes, now, sleep } from './processes.mjs';
 
 const bin = process.argv[2];
@@ -81,19 +81,7 @@ async function measureChromium(siteAddress) {
   return { startup: timing.domContentLoaded - started, ...memory };
 }
 
-const server = spawn(`${bin}/veltanor-serve`, ['--port', '0'], { stdio: ['ignore', 'pipe', 'ignore'] });
-const [siteAddress] = await readline.createInterface({ input: server.stdout })[Symbol.asyncIterator]().next()
-  .then((first) => [first.value.trim()]);
-
-const host = [];
-const browser = [];
-await measureHost();
-await measureChromium(siteAddress);
-for (let i = 0; i < runs; i++) {
-  host.push(await measureHost());
-  browser.push(await measureChromium(siteAddress));
-}
-server.kill();
+const { host, browser } = await alternately(bin, runs, measureHost, measureChromium);
 fs.rmSync(hostHome, { recursive: true, force: true });
 
 const summary = (samples) => ({
