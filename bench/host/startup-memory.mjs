@@ -24,7 +24,8 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
-import { chromium } from 'playwright-core';
+import { alternately, freshFolder, startChromium } from './chromium.mjs';
+import { median, memoryMegabytes, now, sleep } from './processes.mjs';
 
 const bin = process.argv[2];
 const runs = Number(process.argv[3] || 5);
@@ -34,44 +35,6 @@ const SHARED_CACHES = new Set(['gstreamer-1.0', 'mesa_shader_cache', 'fontconfig
 const LANDING = '/development/index.html';
 const READ_TIMING = `const entry = performance.getEntriesByType("navigation")[0];
   return { domContentLoaded: performance.timeOrigin + entry.domContentLoadedEventStart };`;
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-const now = () => performance.timeOrigin + performance.now();
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-
-function processTree(root) {
-  const children = new Map();
-  for (const entry of fs.readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (!children.has(parent)) children.set(parent, []);
-      children.get(parent).push(Number(entry));
-    } catch { /* the process ended meanwhile */ }
-  }
-  const tree = [root];
-  for (let i = 0; i < tree.length; i++) tree.push(...(children.get(tree[i]) || []));
-  return tree;
-}
-
-// PSS and USS in megabytes, summed over the process tree.
-function memoryMegabytes(root) {
-  const kilobytes = { pss: 0, uss: 0 };
-  for (const pid of processTree(root)) {
-    try {
-      const rollup = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
-      const field = (name) => Number((rollup.match(new RegExp(`^${name}:\\s+(\\d+) kB`, 'm')) || [0, 0])[1]);
-      kilobytes.pss += field('Pss');
-      kilobytes.uss += field('Private_Clean') + field('Private_Dirty');
-    } catch { /* the process ended meanwhile */ }
-  }
-  return { pss: kilobytes.pss / 1024, uss: kilobytes.uss / 1024 };
-}
-
-function freshFolder() {
-  return fs.mkdtempSync(path.join(os.tmpdir(), 'veltanor-bench-'));
-}
 
 // The host's data and cache folders for all its runs: emptied before each
 // run but for the shared per-user caches.
@@ -107,62 +70,18 @@ async function measureHost() {
   return { startup, ...memory };
 }
 
-// The DevTools list of pages, read without attaching to any of them.
-async function pageList(port) {
-  try {
-    return await (await fetch(`http://127.0.0.1:${port}/json/list`)).json();
-  } catch {
-    return [];
-  }
-}
-
 async function measureChromium(siteAddress) {
-  const profile = freshFolder();
   const started = now();
-  const child = spawn('/usr/bin/chromium', [
-    `--app=${siteAddress}`, `--user-data-dir=${profile}`, '--remote-debugging-port=0',
-    '--window-size=396,704', '--autoplay-policy=no-user-gesture-required', '--disable-gpu',
-    '--no-first-run', '--no-default-browser-check', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', ...(process.getuid() === 0 ? ['--no-sandbox'] : []),
-  ], { stdio: 'ignore' });
-  const portFile = path.join(profile, 'DevToolsActivePort');
-  while (!fs.existsSync(portFile) || !fs.readFileSync(portFile, 'utf8').includes('\n')) await sleep(20);
-  const port = fs.readFileSync(portFile, 'utf8').split('\n')[0];
-  while (!(await pageList(port)).some((entry) => entry.url.endsWith(LANDING))) await sleep(50);
-  await sleep(ATTACH_DELAY_MS);
-  const browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`);
-  let page;
-  while (!page) {
-    page = browser.contexts().flatMap((context) => context.pages()).find((p) => p.url().endsWith(LANDING));
-    if (!page) await sleep(20);
-  }
-  await page.waitForLoadState('load');
-  const timing = await page.evaluate(`(async () => { ${READ_TIMING} })()`);
-  // Only disconnects: Chromium goes on, without the debugging session.
-  await browser.close().catch(() => {});
+  const browser = await startChromium(siteAddress, LANDING, ATTACH_DELAY_MS);
+  const timing = await browser.page.evaluate(`(async () => { ${READ_TIMING} })()`);
+  await browser.detach();
   await sleep(SETTLE_MS);
-  const memory = memoryMegabytes(child.pid);
-  const tree = processTree(child.pid);
-  const exited = new Promise((resolve) => child.on('exit', resolve));
-  for (const pid of tree) try { process.kill(pid, 'SIGKILL'); } catch { /* already gone */ }
-  await exited;
-  fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  const memory = memoryMegabytes(browser.child.pid);
+  await browser.stop();
   return { startup: timing.domContentLoaded - started, ...memory };
 }
 
-const server = spawn(`${bin}/veltanor-serve`, ['--port', '0'], { stdio: ['ignore', 'pipe', 'ignore'] });
-const [siteAddress] = await readline.createInterface({ input: server.stdout })[Symbol.asyncIterator]().next()
-  .then((first) => [first.value.trim()]);
-
-const host = [];
-const browser = [];
-await measureHost();
-await measureChromium(siteAddress);
-for (let i = 0; i < runs; i++) {
-  host.push(await measureHost());
-  browser.push(await measureChromium(siteAddress));
-}
-server.kill();
+const { host, browser } = await alternately(bin, runs, measureHost, measureChromium);
 fs.rmSync(hostHome, { recursive: true, force: true });
 
 const summary = (samples) => ({

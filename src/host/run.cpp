@@ -2,6 +2,7 @@
 
 #include "src/host/on_setup.hpp"
 #include "src/runtime/fatal_error.hpp"
+#include "src/shell/audio_latency.hpp"
 #include "src/shell/software_rendering.hpp"
 
 #include <cstdio>
@@ -20,6 +21,7 @@ void run() { run_with(host_parts()); }
 void run_with(HostParts parts) {
     // While this is the only thread.
     prepare_software_rendering();
+    prepare_audio_latency();
     ApplicationBuilder builder(std::move(parts.shell));
     builder.setup(std::move(parts.setup));
 

@@ -1,0 +1,60 @@
+// What the host benchmarks read of a running program: its process tree from
+// /proc, the memory and CPU time of that tree, and small timing helpers.
+import fs from 'node:fs';
+
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+export const now = () => performance.timeOrigin + performance.now();
+export const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+export function processTree(root) {
+  const children = new Map();
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (!children.has(parent)) children.set(parent, []);
+      children.get(parent).push(Number(entry));
+    } catch { /* the process ended meanwhile */ }
+  }
+  const tree = [root];
+  for (let i = 0; i < tree.length; i++) tree.push(...(children.get(tree[i]) || []));
+  return tree;
+}
+
+// PSS and USS in megabytes, summed over the process tree.
+export function memoryMegabytes(root) {
+  const kilobytes = { pss: 0, uss: 0 };
+  for (const pid of processTree(root)) {
+    try {
+      const rollup = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+      const field = (name) => Number((rollup.match(new RegExp(`^${name}:\\s+(\\d+) kB`, 'm')) || [0, 0])[1]);
+      kilobytes.pss += field('Pss');
+      kilobytes.uss += field('Private_Clean') + field('Private_Dirty');
+    } catch { /* the process ended meanwhile */ }
+  }
+  return { pss: kilobytes.pss / 1024, uss: kilobytes.uss / 1024 };
+}
+
+// utime + stime in clock ticks (1/100 s on Linux) of each process of the tree.
+function cpuTicks(root) {
+  const ticks = new Map();
+  for (const pid of processTree(root)) {
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      ticks.set(pid, Number(fields[11]) + Number(fields[12]));
+    } catch { /* the process ended meanwhile */ }
+  }
+  return ticks;
+}
+
+// Share of one core the process tree used over `seconds`, in per cent.
+// Processes that start during the span count from zero.
+export async function cpuPercent(root, seconds) {
+  const before = cpuTicks(root);
+  await sleep(seconds * 1000);
+  let used = 0;
+  for (const [pid, ticks] of cpuTicks(root)) used += ticks - (before.get(pid) || 0);
+  return used / seconds;
+}
