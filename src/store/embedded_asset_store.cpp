@@ -11,7 +11,7 @@ EmbeddedAssetStore::EmbeddedAssetStore(PerfectHashTable<AssetEntry> assets,
       global_script_hashes_(global_script_hashes),
       page_script_hashes_(page_script_hashes) {}
 
-void EmbeddedAssetStore::attach(Application& /*application*/) const {}
+void EmbeddedAssetStore::attach(AttachingApplication& /*application*/) const {}
 
 std::optional<std::vector<std::uint8_t>> EmbeddedAssetStore::read_asset(std::string_view key) const {
     const AssetEntry* entry = assets_.find(key);

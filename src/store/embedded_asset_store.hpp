@@ -1,7 +1,6 @@
 #pragma once
 // The site compiled into the executable: one Brotli stream per file, found
-// through a perfect-hash table, and the asset-source interface through which
-// the shell reaches it.
+// through a perfect-hash table, served through the AssetSource interface.
 
 #include <cstdint>
 #include <optional>
@@ -10,22 +9,14 @@
 #include <utility>
 #include <vector>
 
+#include "src/store/asset_source.hpp"
 #include "src/store/perfect_hash.hpp"
 
 namespace veltanor {
 
-class Application;  // the shell's application while it is being set up
-
 struct AssetEntry {
     std::string_view key;                // "/" + site-root path, e.g. "/index.html"
     std::span<const std::uint8_t> blob;  // the file as one Brotli stream
-};
-
-enum class ScriptHashKind : std::uint8_t { script, style };
-
-struct ScriptHash {
-    ScriptHashKind kind;
-    std::string_view text;  // "'sha256-" + Base64 digest + "'"
 };
 
 // A perfect-hash table over constant rows: the key's hash with `seed` picks a
@@ -51,17 +42,6 @@ struct PageScriptHashes {
     std::span<const ScriptHash> hashes;
 };
 
-using AssetListing = std::vector<std::pair<std::string_view, std::span<const std::uint8_t>>>;
-
-class AssetSource {
-public:
-    virtual ~AssetSource() = default;
-    virtual void attach(Application& application) const = 0;
-    virtual std::optional<std::vector<std::uint8_t>> read_asset(std::string_view key) const = 0;
-    virtual AssetListing list_assets() const = 0;
-    virtual std::vector<ScriptHash> script_hashes(std::string_view page_key) const = 0;
-};
-
 // Only references to constant tables and plain numbers: copying it is cheap
 // and shares the tables.
 class EmbeddedAssetStore final : public AssetSource {
@@ -70,7 +50,7 @@ public:
                        std::span<const ScriptHash> global_script_hashes,
                        PerfectHashTable<PageScriptHashes> page_script_hashes);
 
-    void attach(Application& application) const override;
+    void attach(AttachingApplication& application) const override;
     // The whole decoded file; nothing when the key is absent or its blob is damaged.
     std::optional<std::vector<std::uint8_t>> read_asset(std::string_view key) const override;
     // Every key with its compressed blob, in stored order; nothing decoded.
