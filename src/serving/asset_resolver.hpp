@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "context/security_options.hpp"
-#include "src/store/asset_source.hpp"
+#include "store/asset_source.hpp"
 
 namespace veltanor {
 

@@ -2,12 +2,12 @@
 // leave the window, which media requests are granted, the worker count, the
 // window's placement, the icon checks and when a crashed page is reloaded.
 
-#include "src/shell/crash_recovery_policy.hpp"
+#include "src/shell/rules/crash_recovery_policy.hpp"
 #include "src/shell/external_links.hpp"
-#include "src/shell/host_origin.hpp"
+#include "src/shell/rules/host_origin.hpp"
 #include "src/shell/permissions.hpp"
 #include "src/shell/window_icon.hpp"
-#include "src/shell/window_placement.hpp"
+#include "src/shell/rules/window_placement.hpp"
 #include "src/shell/worker_pool.hpp"
 
 #include <gtest/gtest.h>

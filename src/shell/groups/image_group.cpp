@@ -1,7 +1,7 @@
 // The image group: images from RGBA pixels, from encoded bytes or from a
 // file, held as resources; a page reads back their pixels and size.
 #include "src/shell/groups/command_group.hpp"
-#include "src/shell/groups/resource_table.hpp"
+#include "src/shell/rules/resource_table.hpp"
 
 #include "src/shell/window_icon.hpp"
 

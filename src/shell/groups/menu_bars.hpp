@@ -4,7 +4,7 @@
 // bar's contents. Bars are rebuilt from their menus after every change, so
 // they always show the menus as they are. Main thread only.
 
-#include "src/shell/groups/menu_model.hpp"
+#include "src/shell/rules/menu_model.hpp"
 
 #include <memory>
 

@@ -18,12 +18,12 @@
 #include "src/shell/groups/command_group.hpp"
 
 #include "src/shell/application.hpp"
-#include "src/shell/groups/menu_accelerator.hpp"
+#include "src/shell/rules/menu_accelerator.hpp"
 #include "src/shell/groups/menu_bars.hpp"
-#include "src/shell/groups/menu_default.hpp"
-#include "src/shell/groups/menu_model.hpp"
+#include "src/shell/rules/menu_default.hpp"
+#include "src/shell/rules/menu_model.hpp"
 #include "src/shell/groups/menu_popup.hpp"
-#include "src/shell/groups/resource_table.hpp"
+#include "src/shell/rules/resource_table.hpp"
 #include "src/shell/groups/target_window.hpp"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // window's content (logical pixels from its top left corner). The pop-up is
 // built from the menu as it is now and goes away once it closes.
 
-#include "src/shell/groups/menu_model.hpp"
+#include "src/shell/rules/menu_model.hpp"
 
 #include <optional>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "src/shell/application.hpp"
 #include "src/shell/groups/event_listeners.hpp"
-#include "src/shell/groups/menu_accelerator.hpp"
+#include "src/shell/rules/menu_accelerator.hpp"
 #include "src/shell/groups/menu_bars.hpp"
 #include "src/shell/window_icon.hpp"
 

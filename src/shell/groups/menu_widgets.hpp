@@ -5,7 +5,7 @@
 // pages, a Check flipping its state first; a predefined item acts on the
 // window it is shown in. Main thread only.
 
-#include "src/shell/groups/menu_model.hpp"
+#include "src/shell/rules/menu_model.hpp"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "src/store/embedded_asset_store.hpp"
+#include "store/embedded_asset_store.hpp"
 
-#include "src/store/brotli_stream_decoder.hpp"
+#include "store/brotli_stream_decoder.hpp"
 
 namespace veltanor {
 

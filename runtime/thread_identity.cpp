@@ -1,4 +1,4 @@
-#include "src/runtime/thread_identity.hpp"
+#include "runtime/thread_identity.hpp"
 
 #include <unistd.h>
 

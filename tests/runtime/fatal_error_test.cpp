@@ -9,8 +9,8 @@
 #include <limits>
 
 #include "context/app_context_parts.hpp"
-#include "src/runtime/fatal_error.hpp"
-#include "src/runtime/named_thread.hpp"
+#include "runtime/fatal_error.hpp"
+#include "runtime/named_thread.hpp"
 #include "tests/context/fixture_store.hpp"
 
 namespace veltanor {
@@ -20,7 +20,7 @@ constexpr std::size_t eight_mib = 8 * 1024 * 1024;
 
 TEST(FatalErrorDeathTest, MainThreadReportThenStatus101) {
     EXPECT_EXIT(fatal_error("the window could not be created"), ::testing::ExitedWithCode(101),
-                "^thread 'main' failed at tests/context/fatal_error_test\\.cpp:[0-9]+:[0-9]+:\n"
+                "^thread 'main' failed at tests/runtime/fatal_error_test\\.cpp:[0-9]+:[0-9]+:\n"
                 "the window could not be created\n"
                 "note: run with `VELTANOR_BACKTRACE=1` environment variable to display a backtrace\n$");
 }

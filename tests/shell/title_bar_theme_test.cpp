@@ -1,7 +1,7 @@
 // The title-bar theme rule as one table: build, stored light-theme value,
 // system preference, high contrast.
 
-#include "src/shell/title_bar_theme.hpp"
+#include "src/shell/rules/title_bar_theme.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "src/shell/crash_recovery_policy.hpp"
+#include "src/shell/rules/crash_recovery_policy.hpp"
 
 namespace veltanor {
 

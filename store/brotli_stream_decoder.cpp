@@ -1,4 +1,4 @@
-#include "src/store/brotli_stream_decoder.hpp"
+#include "store/brotli_stream_decoder.hpp"
 
 #include <brotli/decode.h>
 

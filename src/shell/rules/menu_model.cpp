@@ -1,4 +1,4 @@
-#include "src/shell/groups/menu_model.hpp"
+#include "src/shell/rules/menu_model.hpp"
 
 #include <array>
 #include <utility>

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "src/store/asset_source.hpp"
-#include "src/store/perfect_hash.hpp"
+#include "store/asset_source.hpp"
+#include "store/perfect_hash.hpp"
 
 namespace veltanor {
 

@@ -4,7 +4,7 @@
 // stand in several menus at once; nodes are shared, and a menu never holds
 // itself, directly or through its submenus. No GTK here.
 
-#include "src/shell/groups/resource_table.hpp"
+#include "src/shell/rules/resource_table.hpp"
 
 #include <memory>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "src/shell/groups/resource_table.hpp"
+#include "src/shell/rules/resource_table.hpp"
 
 namespace veltanor {
 

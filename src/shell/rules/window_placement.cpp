@@ -1,4 +1,4 @@
-#include "src/shell/window_placement.hpp"
+#include "src/shell/rules/window_placement.hpp"
 
 #include <algorithm>
 #include <cmath>

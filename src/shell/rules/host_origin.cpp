@@ -1,4 +1,4 @@
-#include "src/shell/host_origin.hpp"
+#include "src/shell/rules/host_origin.hpp"
 
 #include <algorithm>
 #include <cctype>

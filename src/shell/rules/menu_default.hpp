@@ -3,7 +3,7 @@
 // Quit), Edit (undo, redo, cut, copy, paste, select all) and Window (minimise,
 // maximise, close), all of predefined items. `new_id` names each node.
 
-#include "src/shell/groups/menu_model.hpp"
+#include "src/shell/rules/menu_model.hpp"
 
 #include <functional>
 #include <memory>

@@ -1,10 +1,10 @@
-#include "src/runtime/named_thread.hpp"
+#include "runtime/named_thread.hpp"
 
 #include <cerrno>
 #include <utility>
 
-#include "src/runtime/fatal_error.hpp"
-#include "src/runtime/thread_identity.hpp"
+#include "runtime/fatal_error.hpp"
+#include "runtime/thread_identity.hpp"
 
 namespace veltanor {
 

@@ -1,4 +1,4 @@
-#include "src/shell/groups/menu_accelerator.hpp"
+#include "src/shell/rules/menu_accelerator.hpp"
 
 #include <algorithm>
 #include <array>

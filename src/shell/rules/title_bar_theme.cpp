@@ -1,4 +1,4 @@
-#include "src/shell/title_bar_theme.hpp"
+#include "src/shell/rules/title_bar_theme.hpp"
 
 namespace veltanor {
 

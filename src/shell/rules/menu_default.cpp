@@ -1,4 +1,4 @@
-#include "src/shell/groups/menu_default.hpp"
+#include "src/shell/rules/menu_default.hpp"
 
 #include <initializer_list>
 

@@ -1,4 +1,4 @@
-#include "src/runtime/fatal_error.hpp"
+#include "runtime/fatal_error.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 #include <execinfo.h>
 #include <unistd.h>
 
-#include "src/runtime/thread_identity.hpp"
+#include "runtime/thread_identity.hpp"
 
 namespace veltanor {
 

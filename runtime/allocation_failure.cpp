@@ -2,7 +2,7 @@
 // its size and aborts, as the whole program expects. Linked into every program
 // that links veltanor_runtime (see CMakeLists.txt).
 
-#include "src/runtime/allocation_failure.hpp"
+#include "runtime/allocation_failure.hpp"
 
 #include <cstdio>
 #include <cstdlib>
