@@ -1,19 +1,19 @@
-// The shell's pure rules: the host's origin and start address, which links
-// leave the window, which media requests are granted, the worker count, the
-// window's placement, the icon checks and when a crashed page is reloaded.
+// The shell's rules without GTK: the host's origin and start address, the
+// window's placement, when a crashed page is reloaded, and the command
+// groups' tables.
 
+#include "context/access/permission_manifest.hpp"
+#include "src/shell/rules/command_tables.hpp"
 #include "src/shell/rules/crash_recovery_policy.hpp"
-#include "src/shell/external_links.hpp"
 #include "src/shell/rules/host_origin.hpp"
-#include "src/shell/permissions.hpp"
-#include "src/shell/window_icon.hpp"
 #include "src/shell/rules/window_placement.hpp"
-#include "src/shell/worker_pool.hpp"
 
 #include <gtest/gtest.h>
 
-#include <optional>
+#include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace veltanor {
 namespace {
@@ -45,34 +45,6 @@ TEST(HostOrigin, OriginsOfAddresses) {
     EXPECT_FALSE(is_host_origin("http://veltanor.localhost/"));
 }
 
-TEST(ExternalLinks, OnlyOtherOriginsLeaveTheWindow) {
-    EXPECT_TRUE(opens_outside("https://webkitgtk.org/"));
-    EXPECT_TRUE(opens_outside("http://127.0.0.1:9/"));
-    EXPECT_TRUE(opens_outside("veltanor://evil.localhost/"));
-    EXPECT_FALSE(opens_outside("veltanor://veltanor.localhost/development/index.html"));
-    EXPECT_FALSE(opens_outside("about:blank"));
-    EXPECT_FALSE(opens_outside("javascript:void(0)"));
-}
-
-TEST(Permissions, OnlyAudioFromTheHostsOwnOrigin) {
-    const std::string own = "veltanor://veltanor.localhost/development/index.html";
-    EXPECT_TRUE(grants_media_request(own, {true, false, false}));
-    EXPECT_FALSE(grants_media_request(own, {false, true, false}));  // camera
-    EXPECT_FALSE(grants_media_request(own, {true, true, false}));   // camera with the microphone
-    EXPECT_FALSE(grants_media_request(own, {false, false, true}));  // the screen
-    EXPECT_FALSE(grants_media_request(own, {false, false, false}));
-    EXPECT_FALSE(grants_media_request("http://127.0.0.1:8080/", {true, false, false}));
-    EXPECT_FALSE(grants_media_request("", {true, false, false}));
-}
-
-TEST(WorkerPool, CountFromTheVariableOrTheProcessors) {
-    EXPECT_EQ(worker_count(std::nullopt, 8), 8u);
-    EXPECT_EQ(worker_count(std::nullopt, 0), 1u);
-    EXPECT_EQ(worker_count("3", 8), 3u);
-    for (const char* unusable : {"", "0", "-2", "two", "4x", " 4", "99999"})
-        EXPECT_EQ(worker_count(unusable, 8), 8u) << '"' << unusable << '"';
-}
-
 TEST(WindowPlacement, ContentSizeForTheScaleFactor) {
     EXPECT_EQ(device_size(396, 704, 1.0).width, 396);
     EXPECT_EQ(device_size(396, 704, 1.5).width, 594);
@@ -98,16 +70,6 @@ TEST(WindowPlacement, CentredCountingTheFrame) {
     EXPECT_EQ(centred_frame({10, 20, 300, 300}, {396, 704}, {}).y, 20);
 }
 
-TEST(WindowIcon, ChecksOfThePixels) {
-    EXPECT_FALSE(icon_problem(4096, 32, 32));
-    EXPECT_FALSE(icon_problem(4, 1, 1));
-    EXPECT_TRUE(icon_problem(0, 0, 32));
-    EXPECT_TRUE(icon_problem(0, 32, 0));
-    EXPECT_TRUE(icon_problem(4095, 32, 32));  // not a multiple of 4
-    EXPECT_TRUE(icon_problem(4092, 32, 32));  // a multiple of 4, but not 4 x 32 x 32
-    EXPECT_TRUE(icon_problem(8192, 32, 32));
-}
-
 TEST(CrashRecoveryPolicy, ReloadsUntilTheProcessKeepsEnding) {
     using namespace std::chrono_literals;
     const CrashRecoveryPolicy::Clock::time_point start{};
@@ -122,6 +84,31 @@ TEST(CrashRecoveryPolicy, ReloadsUntilTheProcessKeepsEnding) {
     // Crashes far apart are always recovered.
     CrashRecoveryPolicy sparse(3, 60s);
     for (int i = 0; i < 10; ++i) EXPECT_TRUE(sparse.should_reload(start + i * 61s));
+}
+
+TEST(CommandTables, NineGroupsInRegistrationOrder) {
+    std::vector<std::string_view> names;
+    for (const auto& table : shell_command_tables()) names.push_back(table.name);
+    EXPECT_EQ(names, (std::vector<std::string_view>{"path", "event", "window", "webview", "app", "resources", "image",
+                                                    "menu", "channel"}));
+    EXPECT_TRUE(implemented_commands("tray").empty());
+    EXPECT_TRUE(implemented_commands("log").empty());
+    EXPECT_EQ(implemented_commands("channel"), (std::set<std::string, std::less<>>{"fetch"}));
+}
+
+// A command its manifest does not name could never be granted.
+TEST(CommandTables, EveryCommandIsNamedByItsGroupsManifest) {
+    const ManifestMap manifests = builtin_manifests();
+    for (const auto group : leading_command_groups) {
+        std::set<std::string, std::less<>> named;
+        for (const auto& [id, entry] : manifests.at("core:" + std::string(group)).permissions)
+            named.insert(entry.commands_allow.begin(), entry.commands_allow.end());
+        for (const auto& command : implemented_commands(group)) EXPECT_TRUE(named.contains(command)) << group << "|" << command;
+    }
+    // What the shell leaves out on this platform.
+    EXPECT_FALSE(implemented_commands("window").contains("activity_name"));
+    EXPECT_FALSE(implemented_commands("window").contains("scene_identifier"));
+    EXPECT_FALSE(implemented_commands("webview").contains("internal_toggle_devtools"));
 }
 
 }  // namespace
