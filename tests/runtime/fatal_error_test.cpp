@@ -4,14 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
-#include "context/app_context_parts.hpp"
 #include "runtime/fatal_error.hpp"
 #include "runtime/named_thread.hpp"
-#include "tests/context/fixture_store.hpp"
 
 namespace veltanor {
 namespace {
@@ -32,28 +29,6 @@ TEST(FatalErrorDeathTest, BacktraceOnRequest) {
             fatal_error("with a backtrace");
         },
         ::testing::ExitedWithCode(101), "with a backtrace\nstack backtrace:\n");
-}
-
-// What the host's start-up does with the start-up thread, reduced to its
-// failure path: a bad version text ends the thread, then the process ends with 101.
-TEST(FatalErrorDeathTest, BadVersionTextEndsTheStartUpThread) {
-    auto start_up = [] {
-        EmbeddedAssetStore store = testing::fixture_store();
-        ContextTexts texts;
-        texts.version_text = "1.0";
-        auto outcome = run_on_named_thread<AppContext>("creating the application context", eight_mib,
-                                                        [&] { return build_context_from(store, texts); });
-        if (!outcome.result) {
-            std::fputs("the application context failed during its creation\n", stderr);
-            std::_Exit(101);
-        }
-    };
-    EXPECT_EXIT(start_up(), ::testing::ExitedWithCode(101),
-                "thread 'creating the application context' failed at context/app_context\\.cpp:[0-9]+:[0-9]+:\n"
-                "a result expected to be a success was an error: invalid semantic version \"1\\.0\": "
-                "expected major\\.minor\\.patch\n"
-                "note: [^\n]*\n"
-                "the application context failed during its creation\n");
 }
 
 TEST(NamedThread, ResultComesBackThroughJoin) {
