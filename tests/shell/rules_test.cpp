@@ -45,14 +45,6 @@ TEST(HostOrigin, OriginsOfAddresses) {
     EXPECT_FALSE(is_host_origin("http://veltanor.localhost/"));
 }
 
-TEST(WindowPlacement, ContentSizeForTheScaleFactor) {
-    EXPECT_EQ(device_size(396, 704, 1.0).width, 396);
-    EXPECT_EQ(device_size(396, 704, 1.5).width, 594);
-    EXPECT_EQ(device_size(396, 704, 1.5).height, 1056);
-    EXPECT_EQ(device_size(396, 704, 2.0).height, 1408);
-    EXPECT_EQ(device_size(396, 704, 0.0).width, 396);  // unknown scale counts as 1
-}
-
 TEST(WindowPlacement, CentredCountingTheFrame) {
     const PixelRect work_area{0, 0, 1280, 1024};
     const auto bare = centred_frame(work_area, {396, 704}, {});

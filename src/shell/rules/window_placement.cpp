@@ -1,14 +1,8 @@
 #include "src/shell/rules/window_placement.hpp"
 
 #include <algorithm>
-#include <cmath>
 
 namespace veltanor {
-
-PixelSize device_size(double logical_width, double logical_height, double scale_factor) {
-    const double scale = scale_factor > 0 ? scale_factor : 1.0;
-    return {static_cast<int>(std::lround(logical_width * scale)), static_cast<int>(std::lround(logical_height * scale))};
-}
 
 PixelRect centred_frame(const PixelRect& work_area, const PixelSize& content, const FrameExtents& frame) {
     const int outer_width = content.width + frame.left + frame.right;

@@ -1,9 +1,7 @@
 #pragma once
-// Where the window goes: its content area in device pixels for a monitor's
-// scale factor, and the top-left corner that centres the whole window (content
-// plus frame and title bar) in the monitor's work area.
-
-#include <cstdint>
+// Where the window goes: the top-left corner that centres the whole window
+// (content plus frame and title bar) in the monitor's work area. Sizes are
+// GTK's logical pixels; GTK itself scales them by the monitor's factor.
 
 namespace veltanor {
 
@@ -25,9 +23,6 @@ struct FrameExtents {
     int top = 0;
     int bottom = 0;
 };
-
-// Logical size times the scale factor, rounded to whole device pixels.
-PixelSize device_size(double logical_width, double logical_height, double scale_factor);
 
 // The position of the window's outer top-left corner that puts the framed
 // window in the middle of `work_area`; a window larger than the work area is
