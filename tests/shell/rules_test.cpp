@@ -95,7 +95,8 @@ TEST(CommandTables, EveryCommandIsNamedByItsGroupsManifest) {
         std::set<std::string, std::less<>> named;
         for (const auto& [id, entry] : manifests.at("core:" + std::string(group)).permissions)
             named.insert(entry.commands_allow.begin(), entry.commands_allow.end());
-        for (const auto& command : implemented_commands(group)) EXPECT_TRUE(named.contains(command)) << group << "|" << command;
+        for (const auto& command : implemented_commands(group))
+            EXPECT_TRUE(named.contains(command)) << group << "|" << command;
     }
     // What the shell leaves out on this platform.
     EXPECT_FALSE(implemented_commands("window").contains("activity_name"));

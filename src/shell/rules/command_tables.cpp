@@ -13,6 +13,7 @@ using Names = std::string_view[];
 // Of their manifests, the window group leaves out activity_name and
 // scene_identifier, the web-view group internal_toggle_devtools, the
 // application group what hides, shows or themes it and its data stores.
+// clang-format off
 constexpr Names path_commands = {"basename", "dirname", "extname", "is_absolute",
                                  "join", "normalize", "resolve", "resolve_directory"};
 constexpr Names event_commands = {"emit", "emit_to", "listen", "unlisten"};
@@ -33,6 +34,7 @@ constexpr Names menu_commands = {"append", "create_default", "get", "insert", "i
                                  "remove", "remove_at", "set_accelerator", "set_as_app_menu", "set_as_window_menu",
                                  "set_checked", "set_enabled", "set_icon", "set_text", "text"};
 constexpr Names channel_commands = {"fetch"};
+// clang-format on
 
 constexpr std::array<CommandGroupTable, 9> tables = {{
     {"path", path_commands},
