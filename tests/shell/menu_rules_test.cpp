@@ -3,7 +3,6 @@
 // shortcuts pages write.
 
 #include "src/shell/rules/menu_accelerator.hpp"
-#include "src/shell/rules/menu_default.hpp"
 #include "src/shell/rules/menu_model.hpp"
 
 #include <gtest/gtest.h>

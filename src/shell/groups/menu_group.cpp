@@ -19,10 +19,8 @@
 
 #include "src/shell/application.hpp"
 #include "src/shell/rules/menu_accelerator.hpp"
-#include "src/shell/groups/menu_bars.hpp"
-#include "src/shell/rules/menu_default.hpp"
+#include "src/shell/groups/menu_display.hpp"
 #include "src/shell/rules/menu_model.hpp"
-#include "src/shell/groups/menu_popup.hpp"
 #include "src/shell/rules/resource_table.hpp"
 #include "src/shell/groups/target_window.hpp"
 

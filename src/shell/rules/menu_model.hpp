@@ -6,6 +6,7 @@
 
 #include "src/shell/rules/resource_table.hpp"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,5 +65,10 @@ std::optional<std::string> insertion_problem(const MenuNode& menu, const MenuNod
 // The first node with this id below `menu` (its items, then theirs), depth
 // first; null when there is none.
 std::shared_ptr<MenuNode> find_menu_node(const MenuNode& menu, std::string_view id);
+
+// The menu a desktop program usually has: one named after the program (About,
+// Quit), Edit (undo, redo, cut, copy, paste, select all) and Window (minimise,
+// maximise, close), all of predefined items. `new_id` names each node.
+std::shared_ptr<MenuNode> default_menu(std::string_view application_name, const std::function<std::string()>& new_id);
 
 }  // namespace veltanor

@@ -1,19 +1,33 @@
-#include "src/shell/groups/menu_widgets.hpp"
+#include "src/shell/groups/menu_display.hpp"
 
 #include "src/shell/application.hpp"
 #include "src/shell/groups/event_listeners.hpp"
 #include "src/shell/rules/menu_accelerator.hpp"
-#include "src/shell/groups/menu_bars.hpp"
 #include "src/shell/window_icon.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <map>
 #include <vector>
 
 namespace veltanor {
 
+// ---- widgets for menu nodes ----
+
 namespace {
+
+// Where a menu is shown.
+struct MenuPlace {
+    Application& application;
+    std::string window_label;
+    // Where shortcuts are bound (a window's menu bar); null for a popup,
+    // which only shows them.
+    GtkAccelGroup* accelerators = nullptr;
+};
+
+// Adds widgets for the menu's items to `shell` (a menu bar or a menu).
+void fill_menu_shell(GtkMenuShell* shell, const MenuNode& menu, const MenuPlace& place);
 
 constexpr int icon_size = 16;
 
@@ -150,10 +164,141 @@ GtkWidget* item_widget(const std::shared_ptr<MenuNode>& node, const MenuPlace& p
     return item;
 }
 
-}  // namespace
-
 void fill_menu_shell(GtkMenuShell* shell, const MenuNode& menu, const MenuPlace& place) {
     for (const auto& node : menu.items) gtk_menu_shell_append(shell, item_widget(node, place));
+}
+
+}  // namespace
+
+// ---- window menu bars ----
+
+namespace {
+
+struct WindowBar {
+    Application* application;
+    GtkWidget* window;
+    GtkWidget* bar;
+    GtkAccelGroup* accelerators;  // the window holds it
+    std::shared_ptr<MenuNode> menu;
+};
+
+std::map<std::string, WindowBar, std::less<>>& bars() {
+    static std::map<std::string, WindowBar, std::less<>> all;
+    return all;
+}
+
+void window_gone(GtkWidget* window, gpointer) {
+    std::erase_if(bars(), [window](const auto& entry) { return entry.second.window == window; });
+}
+
+// Puts a new menu bar above the web view: the window's one child becomes a
+// box holding the bar and the view. The view is held while it moves, so it
+// keeps its page.
+WindowBar& new_bar(Application& application, const AppWindow& window) {
+    GtkWidget* view = GTK_WIDGET(window.web_view);
+    const bool focused = gtk_widget_has_focus(view);
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    GtkWidget* bar = gtk_menu_bar_new();
+    g_object_ref(view);
+    gtk_container_remove(GTK_CONTAINER(window.window), view);
+    gtk_box_pack_start(GTK_BOX(box), bar, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(box), view, TRUE, TRUE, 0);
+    g_object_unref(view);
+    gtk_container_add(GTK_CONTAINER(window.window), box);
+    gtk_widget_show(box);
+    gtk_widget_show(bar);
+    if (focused) gtk_widget_grab_focus(view);
+
+    GtkAccelGroup* accelerators = gtk_accel_group_new();
+    gtk_window_add_accel_group(GTK_WINDOW(window.window), accelerators);
+    g_object_unref(accelerators);
+    g_signal_connect(window.window, "destroy", G_CALLBACK(window_gone), nullptr);
+    return bars().insert_or_assign(window.label, WindowBar{&application, window.window, bar, accelerators, nullptr})
+        .first->second;
+}
+
+void rebuild(const std::string& label, const WindowBar& entry) {
+    gtk_container_foreach(GTK_CONTAINER(entry.bar), [](GtkWidget* item, gpointer) { gtk_widget_destroy(item); },
+                          nullptr);
+    fill_menu_shell(GTK_MENU_SHELL(entry.bar), *entry.menu, {*entry.application, label, entry.accelerators});
+    gtk_widget_show_all(entry.bar);
+}
+
+}  // namespace
+
+void show_window_menu(Application& application, const AppWindow& window, std::shared_ptr<MenuNode> menu) {
+    auto found = bars().find(window.label);
+    WindowBar& entry = found != bars().end() ? found->second : new_bar(application, window);
+    entry.menu = std::move(menu);
+    rebuild(window.label, entry);
+}
+
+void refresh_menu_bars() {
+    for (const auto& [label, entry] : bars()) rebuild(label, entry);
+}
+
+void refresh_menu_bars_soon() {
+    static bool pending = false;
+    if (pending) return;
+    pending = true;
+    g_idle_add(
+        [](gpointer) -> gboolean {
+            pending = false;
+            refresh_menu_bars();
+            return G_SOURCE_REMOVE;
+        },
+        nullptr);
+}
+
+// ---- pop-ups ----
+
+namespace {
+
+// An item's activation comes after its menu's deactivation, so the menu is
+// let go only once both are over. It is held until then: its window may go
+// first.
+void closed(GtkMenuShell* menu, gpointer) {
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE,
+        [](gpointer widget) -> gboolean {
+            gtk_widget_destroy(GTK_WIDGET(widget));
+            return G_SOURCE_REMOVE;
+        },
+        g_object_ref(menu), g_object_unref);
+}
+
+}  // namespace
+
+std::optional<std::string> popup_menu(Application& application, const AppWindow& window, const MenuNode& menu,
+                                      std::optional<PopupPoint> at) {
+    GdkWindow* area = gtk_widget_get_window(window.window);
+    if (!area || !gtk_widget_get_mapped(window.window)) return "the window is not shown";
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(window.window)));
+    PopupPoint point;
+    if (at)
+        point = *at;
+    else
+        gdk_window_get_device_position(area, pointer, &point.x, &point.y, nullptr);
+
+    GtkWidget* popup = gtk_menu_new();
+    fill_menu_shell(GTK_MENU_SHELL(popup), menu, {application, window.label, nullptr});
+    gtk_menu_attach_to_widget(GTK_MENU(popup), window.window, nullptr);
+    g_signal_connect(popup, "deactivate", G_CALLBACK(closed), nullptr);
+    gtk_widget_show_all(popup);
+
+    // Commands come from the page, not from an input event: GTK wants one to
+    // place the menu and take the pointer, so a click at the point stands in.
+    GdkEvent* trigger = gdk_event_new(GDK_BUTTON_PRESS);
+    trigger->button.window = GDK_WINDOW(g_object_ref(area));
+    trigger->button.time = GDK_CURRENT_TIME;
+    trigger->button.x = point.x;
+    trigger->button.y = point.y;
+    trigger->button.button = GDK_BUTTON_SECONDARY;
+    gdk_event_set_device(trigger, pointer);
+    const GdkRectangle rectangle{point.x, point.y, 1, 1};
+    gtk_menu_popup_at_rect(GTK_MENU(popup), area, &rectangle, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, trigger);
+    gdk_event_free(trigger);
+    return std::nullopt;
 }
 
 }  // namespace veltanor
