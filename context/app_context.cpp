@@ -5,7 +5,7 @@
 #include "context/access/permission_manifest.hpp"
 #include "context/app_context_parts.hpp"
 #include "context/app_identity.hpp"
-#include "src/runtime/fatal_error.hpp"
+#include "runtime/fatal_error.hpp"
 
 namespace veltanor {
 

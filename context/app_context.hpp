@@ -13,7 +13,7 @@
 #include "context/host_configuration.hpp"
 #include "context/package_metadata.hpp"
 #include "context/window_icon.hpp"
-#include "src/store/embedded_asset_store.hpp"
+#include "store/embedded_asset_store.hpp"
 
 namespace veltanor {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "src/serving/asset_response.hpp"
-#include "src/store/embedded_asset_store.hpp"
+#include "store/embedded_asset_store.hpp"
 
 namespace {
 

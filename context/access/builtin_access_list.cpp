@@ -1,6 +1,6 @@
 #include "context/access/generated_tables.hpp"
 #include "context/access/resolved_access_list.hpp"
-#include "src/runtime/fatal_error.hpp"
+#include "runtime/fatal_error.hpp"
 
 namespace veltanor {
 

@@ -11,7 +11,7 @@
 
 #include "src/devserver/loopback_server.hpp"
 #include "src/serving/asset_request.hpp"
-#include "src/store/embedded_asset_store.hpp"
+#include "store/embedded_asset_store.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "src/host/run.hpp"
 
 #include "src/host/on_setup.hpp"
-#include "src/runtime/fatal_error.hpp"
+#include "runtime/fatal_error.hpp"
 #include "src/shell/audio_latency.hpp"
 #include "src/shell/software_rendering.hpp"
 

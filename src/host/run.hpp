@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "context/app_context.hpp"
-#include "src/runtime/named_thread.hpp"
+#include "runtime/named_thread.hpp"
 #include "src/shell/application.hpp"
 
 namespace veltanor {

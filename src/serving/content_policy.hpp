@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "context/host_configuration.hpp"
-#include "src/store/embedded_asset_store.hpp"
+#include "context/security_options.hpp"
+#include "store/asset_source.hpp"
 
 namespace veltanor {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "context/host_configuration.hpp"
+#include "context/security_options.hpp"
 #include "src/serving/asset_response.hpp"
 
 namespace veltanor {

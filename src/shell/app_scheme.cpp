@@ -2,7 +2,7 @@
 
 #include "context/app_context.hpp"
 #include "src/serving/asset_request.hpp"
-#include "src/shell/host_origin.hpp"
+#include "src/shell/rules/host_origin.hpp"
 #include "src/shell/worker_pool.hpp"
 
 #include <webkit2/webkit2.h>

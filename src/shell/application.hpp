@@ -49,7 +49,7 @@ struct AppWindow {
     WebKitWebView* web_view = nullptr;
 };
 
-class Application {
+class Application : public AttachingApplication {
 public:
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;

@@ -1,6 +1,6 @@
 #include "src/shell/bundled_fonts.hpp"
 
-#include "src/store/embedded_asset_store.hpp"
+#include "store/embedded_asset_store.hpp"
 
 #include <fontconfig/fontconfig.h>
 #include <sys/mman.h>

@@ -1,6 +1,6 @@
 #include "src/shell/desktop_theme.hpp"
 
-#include "src/shell/title_bar_theme.hpp"
+#include "src/shell/rules/title_bar_theme.hpp"
 
 #include <gio/gio.h>
 #include <gtk/gtk.h>

@@ -1,7 +1,7 @@
 #include "src/shell/external_links.hpp"
 
 #include "src/shell/default_browser.hpp"
-#include "src/shell/host_origin.hpp"
+#include "src/shell/rules/host_origin.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>

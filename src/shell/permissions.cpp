@@ -1,6 +1,6 @@
 #include "src/shell/permissions.hpp"
 
-#include "src/shell/host_origin.hpp"
+#include "src/shell/rules/host_origin.hpp"
 
 #include <webkit2/webkit2.h>
 

@@ -1,10 +1,6 @@
 #include "src/shell/shell_command_groups.hpp"
 
-#include <map>
-
 namespace veltanor {
-
-namespace {
 
 // The groups' tables, built once.
 const std::map<std::string, CommandTable, std::less<>>& group_tables() {
@@ -16,17 +12,7 @@ const std::map<std::string, CommandTable, std::less<>>& group_tables() {
     return tables;
 }
 
-}  // namespace
-
 void initialise_command_group(std::string_view, const nlohmann::json&) {}
-
-std::set<std::string, std::less<>> implemented_commands(std::string_view group) {
-    std::set<std::string, std::less<>> names;
-    const auto found = group_tables().find(group);
-    if (found != group_tables().end())
-        for (const auto& [name, handler] : found->second) names.insert(name);
-    return names;
-}
 
 CommandResult run_group_command(std::string_view group, std::string_view command, const CommandInvocation& call) {
     const auto table = group_tables().find(group);

@@ -1,7 +1,7 @@
 #include "src/shell/web_process_recovery.hpp"
 
-#include "src/runtime/fatal_error.hpp"
-#include "src/shell/crash_recovery_policy.hpp"
+#include "runtime/fatal_error.hpp"
+#include "src/shell/rules/crash_recovery_policy.hpp"
 
 #include <webkit2/webkit2.h>
 

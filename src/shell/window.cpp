@@ -1,7 +1,7 @@
 #include "src/shell/window.hpp"
 
 #include "src/shell/window_icon.hpp"
-#include "src/shell/window_placement.hpp"
+#include "src/shell/rules/window_placement.hpp"
 
 #include <gtk/gtk.h>
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "context/access/wildcard_pattern.hpp"
-#include "src/runtime/fatal_error.hpp"
+#include "runtime/fatal_error.hpp"
 
 namespace veltanor {
 namespace {

@@ -3,17 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "context/app_context.hpp"
 #include "context/app_context_parts.hpp"
+#include "runtime/named_thread.hpp"
 #include "tests/context/fixture_store.hpp"
 
 namespace veltanor {
 namespace {
 
 const std::string product = "Vel Tanor's Zuzadad Zevaziv";
+constexpr std::size_t eight_mib = 8 * 1024 * 1024;
 
 class BuildContext : public ::testing::Test {
 protected:
@@ -142,6 +146,28 @@ TEST(BuildContextTwice, EqualApartFromHashKeys) {
         EXPECT_NE(a[i], b[i]) << "map " << i << " has the same keys in both contexts";
         for (std::size_t j = i + 1; j < a.size(); ++j) EXPECT_NE(a[i], a[j]) << "maps " << i << " and " << j;
     }
+}
+
+// What the host's start-up does with the start-up thread, reduced to its
+// failure path: a bad version text ends the thread, then the process ends with 101.
+TEST(BuildContextDeathTest, BadVersionTextEndsTheStartUpThread) {
+    auto start_up = [] {
+        EmbeddedAssetStore store = testing::fixture_store();
+        ContextTexts texts;
+        texts.version_text = "1.0";
+        auto outcome = run_on_named_thread<AppContext>("creating the application context", eight_mib,
+                                                        [&] { return build_context_from(store, texts); });
+        if (!outcome.result) {
+            std::fputs("the application context failed during its creation\n", stderr);
+            std::_Exit(101);
+        }
+    };
+    EXPECT_EXIT(start_up(), ::testing::ExitedWithCode(101),
+                "thread 'creating the application context' failed at context/app_context\\.cpp:[0-9]+:[0-9]+:\n"
+                "a result expected to be a success was an error: invalid semantic version \"1\\.0\": "
+                "expected major\\.minor\\.patch\n"
+                "note: [^\n]*\n"
+                "the application context failed during its creation\n");
 }
 
 }  // namespace

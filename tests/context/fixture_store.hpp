@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "src/store/embedded_asset_store.hpp"
+#include "store/embedded_asset_store.hpp"
 
 namespace veltanor::testing {
 

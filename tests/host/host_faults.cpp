@@ -5,7 +5,7 @@
 // usage: veltanor-host-faults thread|context|setup|icon|missing-runtime
 
 #include "src/host/run.hpp"
-#include "src/runtime/fatal_error.hpp"
+#include "runtime/fatal_error.hpp"
 
 #include <gtk/gtk.h>
 

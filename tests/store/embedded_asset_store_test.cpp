@@ -7,7 +7,7 @@
 #include <optional>
 #include <random>
 
-#include "src/store/embedded_asset_store.hpp"
+#include "store/embedded_asset_store.hpp"
 #include "tests/store/support/fixture_site.hpp"
 
 namespace veltanor::testing {

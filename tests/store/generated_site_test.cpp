@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <map>
 
-#include "src/store/embedded_asset_store.hpp"
+#include "store/embedded_asset_store.hpp"
 #include "tools/site-packer/script_hash.hpp"
 #include "tools/site-packer/site_files.hpp"
 

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <set>
 
-#include "src/store/brotli_stream_decoder.hpp"
-#include "src/store/embedded_asset_store.hpp"
+#include "store/brotli_stream_decoder.hpp"
+#include "store/embedded_asset_store.hpp"
 #include "tools/site-packer/blob_compression.hpp"
 #include "tools/site-packer/perfect_hash_builder.hpp"
 #include "tools/site-packer/script_hash.hpp"

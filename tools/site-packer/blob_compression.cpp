@@ -8,7 +8,7 @@
 #include <system_error>
 #include <thread>
 
-#include "src/store/brotli_stream_decoder.hpp"
+#include "store/brotli_stream_decoder.hpp"
 #include "tools/site-packer/script_hash.hpp"
 #include "tools/site-packer/site_pack_error.hpp"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "src/store/perfect_hash.hpp"
+#include "store/perfect_hash.hpp"
 #include "tools/site-packer/site_files.hpp"
 
 namespace veltanor {

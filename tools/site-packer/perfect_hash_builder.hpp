@@ -1,13 +1,13 @@
 #pragma once
 // Builds the displacement table of the store's perfect hash (the scheme is in
-// src/store/perfect_hash.hpp, shared with the run-time look-up).
+// store/perfect_hash.hpp, shared with the run-time look-up).
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "src/store/perfect_hash.hpp"
+#include "store/perfect_hash.hpp"
 
 namespace veltanor {
 

@@ -28,13 +28,42 @@ struct CommandFailure {
 
 using CommandResult = std::variant<nlohmann::json, CommandFailure>;
 
-// The argument `name` when it is a whole number from 0 (a resource's,
-// listener's or channel's number); nothing when it is missing or not one.
-inline std::optional<std::uint64_t> number_argument(const nlohmann::json& arguments, std::string_view name) {
-    if (!arguments.is_object()) return std::nullopt;
+// A command's arguments by name. Each helper gives nothing when the arguments
+// are no object, lack the argument or hold another kind of value there.
+
+// The argument `name`, whatever it holds.
+inline const nlohmann::json* argument(const nlohmann::json& arguments, std::string_view name) {
+    if (!arguments.is_object()) return nullptr;
     const auto found = arguments.find(name);
-    if (found == arguments.end() || !found->is_number_unsigned()) return std::nullopt;
-    return found->get<std::uint64_t>();
+    return found == arguments.end() ? nullptr : &*found;
+}
+
+// The argument `name` when it is a whole number from 0 (a resource's,
+// listener's or channel's number, a size, a position).
+inline std::optional<std::uint64_t> number_argument(const nlohmann::json& arguments, std::string_view name) {
+    const auto* value = argument(arguments, name);
+    if (!value || !value->is_number_unsigned()) return std::nullopt;
+    return value->get<std::uint64_t>();
+}
+
+// The argument `name` when it is any number (a coordinate).
+inline std::optional<double> coordinate_argument(const nlohmann::json& arguments, std::string_view name) {
+    const auto* value = argument(arguments, name);
+    if (!value || !value->is_number()) return std::nullopt;
+    return value->get<double>();
+}
+
+// The argument `name` when it is a text.
+inline const std::string* text_argument(const nlohmann::json& arguments, std::string_view name) {
+    const auto* value = argument(arguments, name);
+    return value && value->is_string() ? &value->get_ref<const std::string&>() : nullptr;
+}
+
+// The argument `name` when it is true or false.
+inline std::optional<bool> flag_argument(const nlohmann::json& arguments, std::string_view name) {
+    const auto* value = argument(arguments, name);
+    if (!value || !value->is_boolean()) return std::nullopt;
+    return value->get<bool>();
 }
 using CommandHandler = std::function<CommandResult(const CommandInvocation&)>;
 using CommandTable = std::map<std::string, CommandHandler, std::less<>>;

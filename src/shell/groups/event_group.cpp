@@ -10,8 +10,9 @@ namespace {
 using json = nlohmann::json;
 
 std::optional<std::string> event_name(const json& arguments) {
-    if (!arguments.is_object() || !arguments.contains("event") || !arguments["event"].is_string()) return std::nullopt;
-    auto name = arguments["event"].get<std::string>();
+    const auto* event = text_argument(arguments, "event");
+    if (!event) return std::nullopt;
+    auto name = *event;
     if (!is_valid_event_name(name)) return std::nullopt;
     return name;
 }
@@ -47,10 +48,9 @@ CommandTable event_group() {
         {"emit", [](const CommandInvocation& call) -> CommandResult { return emit(call, {}); }},
         {"emit_to",
          [](const CommandInvocation& call) -> CommandResult {
-             const auto& a = call.arguments;
-             if (!a.is_object() || !a.contains("target") || !a["target"].is_string())
-                 return CommandFailure{"the argument target must be a window's label"};
-             return emit(call, a["target"].get_ref<const std::string&>());
+             const auto* target = text_argument(call.arguments, "target");
+             if (!target) return CommandFailure{"the argument target must be a window's label"};
+             return emit(call, *target);
          }},
     };
 }

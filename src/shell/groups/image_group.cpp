@@ -1,7 +1,7 @@
 // The image group: images from RGBA pixels, from encoded bytes or from a
 // file, held as resources; a page reads back their pixels and size.
 #include "src/shell/groups/command_group.hpp"
-#include "src/shell/groups/resource_table.hpp"
+#include "src/shell/rules/resource_table.hpp"
 
 #include "src/shell/window_icon.hpp"
 
@@ -14,10 +14,11 @@ namespace {
 using json = nlohmann::json;
 
 std::optional<std::vector<std::uint8_t>> bytes_argument(const json& arguments, const char* name) {
-    if (!arguments.is_object() || !arguments.contains(name) || !arguments[name].is_array()) return std::nullopt;
+    const auto* list = argument(arguments, name);
+    if (!list || !list->is_array()) return std::nullopt;
     std::vector<std::uint8_t> bytes;
-    bytes.reserve(arguments[name].size());
-    for (const auto& item : arguments[name]) {
+    bytes.reserve(list->size());
+    for (const auto& item : *list) {
         if (!item.is_number_unsigned() || item.get<std::uint64_t>() > 255) return std::nullopt;
         bytes.push_back(static_cast<std::uint8_t>(item.get<std::uint64_t>()));
     }
@@ -70,12 +71,12 @@ CommandTable image_group() {
          [](const CommandInvocation& call) -> CommandResult {
              const auto& a = call.arguments;
              const auto rgba = bytes_argument(a, "rgba");
-             if (!rgba || !a.contains("width") || !a.contains("height") || !a["width"].is_number_unsigned() ||
-                 !a["height"].is_number_unsigned() || a["width"].get<std::uint64_t>() > UINT32_MAX ||
-                 a["height"].get<std::uint64_t>() > UINT32_MAX)
+             const auto given_width = number_argument(a, "width");
+             const auto given_height = number_argument(a, "height");
+             if (!rgba || !given_width || !given_height || *given_width > UINT32_MAX || *given_height > UINT32_MAX)
                  return CommandFailure{"new needs rgba bytes and an unsigned width and height"};
-             const auto width = a["width"].get<std::uint32_t>();
-             const auto height = a["height"].get<std::uint32_t>();
+             const auto width = static_cast<std::uint32_t>(*given_width);
+             const auto height = static_cast<std::uint32_t>(*given_height);
              if (auto problem = icon_problem(rgba->size(), width, height)) return CommandFailure{*problem};
              return shell_resources().add({*rgba, width, height});
          }},
@@ -98,11 +99,10 @@ CommandTable image_group() {
          }},
         {"from_path",
          [](const CommandInvocation& call) -> CommandResult {
-             const auto& a = call.arguments;
-             if (!a.is_object() || !a.contains("path") || !a["path"].is_string())
-                 return CommandFailure{"the argument path must be a text"};
+             const auto* path = text_argument(call.arguments, "path");
+             if (!path) return CommandFailure{"the argument path must be a text"};
              GError* error = nullptr;
-             GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(a["path"].get_ref<const std::string&>().c_str(), &error);
+             GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(path->c_str(), &error);
              return decoded(pixbuf, error);
          }},
         {"rgba", about_image([](const ImageResource& image) { return json(image.rgba); })},

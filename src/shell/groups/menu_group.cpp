@@ -18,12 +18,10 @@
 #include "src/shell/groups/command_group.hpp"
 
 #include "src/shell/application.hpp"
-#include "src/shell/groups/menu_accelerator.hpp"
-#include "src/shell/groups/menu_bars.hpp"
-#include "src/shell/groups/menu_default.hpp"
-#include "src/shell/groups/menu_model.hpp"
-#include "src/shell/groups/menu_popup.hpp"
-#include "src/shell/groups/resource_table.hpp"
+#include "src/shell/rules/menu_accelerator.hpp"
+#include "src/shell/groups/menu_display.hpp"
+#include "src/shell/rules/menu_model.hpp"
+#include "src/shell/rules/resource_table.hpp"
 #include "src/shell/groups/target_window.hpp"
 
 #include <algorithm>
@@ -51,9 +49,9 @@ NodeOrFailure node_numbered(const json& value, const std::string& argument) {
 }
 
 NodeOrFailure node_argument(const json& arguments, const char* name) {
-    if (!arguments.is_object() || !arguments.contains(name))
-        return CommandFailure{"the argument " + std::string(name) + " must be a resource number"};
-    return node_numbered(arguments[name], name);
+    const auto* value = argument(arguments, name);
+    if (!value) return CommandFailure{"the argument " + std::string(name) + " must be a resource number"};
+    return node_numbered(*value, name);
 }
 
 json described(const Node& node) {
@@ -104,10 +102,10 @@ CommandHandler read_flag(std::string what, bool (*has)(const MenuNode&), bool Me
 CommandHandler write_flag(const char* argument, std::string what, bool (*has)(const MenuNode&), bool MenuNode::*flag) {
     return about_node(std::move(what), has,
                       [argument, flag](const CommandInvocation& call, const Node& node) -> CommandResult {
-                          const auto& a = call.arguments;
-                          if (!a.contains(argument) || !a[argument].is_boolean())
+                          const auto value = flag_argument(call.arguments, argument);
+                          if (!value)
                               return CommandFailure{"the argument " + std::string(argument) + " must be true or false"};
-                          node.get()->*flag = a[argument].get<bool>();
+                          node.get()->*flag = *value;
                           refresh_menu_bars();
                           return nullptr;
                       });
@@ -143,8 +141,9 @@ std::variant<std::vector<Node>, CommandFailure> items_for(const MenuNode& menu, 
 }
 
 CommandResult insert_items(MenuNode& menu, const json& arguments, std::size_t position) {
-    if (!arguments.contains("items")) return CommandFailure{"the argument items must be a list of resource numbers"};
-    auto nodes = items_for(menu, arguments["items"]);
+    const auto* items = argument(arguments, "items");
+    if (!items) return CommandFailure{"the argument items must be a list of resource numbers"};
+    auto nodes = items_for(menu, *items);
     if (const auto* failure = std::get_if<CommandFailure>(&nodes)) return *failure;
     const auto& adding = std::get<std::vector<Node>>(nodes);
     menu.items.insert(menu.items.begin() + static_cast<std::ptrdiff_t>(position), adding.begin(), adding.end());
@@ -154,13 +153,12 @@ CommandResult insert_items(MenuNode& menu, const json& arguments, std::size_t po
 
 // The argument position, at most `last`.
 std::variant<std::size_t, CommandFailure> position_argument(const json& arguments, std::size_t last) {
-    if (!arguments.contains("position") || !arguments["position"].is_number_unsigned())
-        return CommandFailure{"the argument position must be a whole number from 0"};
-    const auto position = arguments["position"].get<std::uint64_t>();
-    if (position > last)
-        return CommandFailure{"position " + std::to_string(position) + " is past the end of the menu (" +
+    const auto position = number_argument(arguments, "position");
+    if (!position) return CommandFailure{"the argument position must be a whole number from 0"};
+    if (*position > last)
+        return CommandFailure{"position " + std::to_string(*position) + " is past the end of the menu (" +
                               std::to_string(last) + " at the most)"};
-    return static_cast<std::size_t>(position);
+    return static_cast<std::size_t>(*position);
 }
 
 std::optional<std::string> options_problem(const json& options) {
@@ -180,12 +178,12 @@ std::optional<std::string> options_problem(const json& options) {
 
 CommandResult new_node(const CommandInvocation& call) {
     const auto& a = call.arguments;
-    const auto kind = a.is_object() && a.contains("kind") && a["kind"].is_string()
-                          ? menu_kind_named(a["kind"].get<std::string>())
-                          : std::nullopt;
+    const auto* kind_name = text_argument(a, "kind");
+    const auto kind = kind_name ? menu_kind_named(*kind_name) : std::nullopt;
     if (!kind)
         return CommandFailure{"the argument kind must be one of Menu, Submenu, MenuItem, Check, Icon, Predefined"};
-    const json options = a.contains("options") && !a["options"].is_null() ? a["options"] : json::object();
+    const auto* given_options = argument(a, "options");
+    const json options = given_options && !given_options->is_null() ? *given_options : json::object();
     if (auto problem = options_problem(options)) return CommandFailure{*problem};
 
     auto node = std::make_shared<MenuNode>();
@@ -266,21 +264,20 @@ CommandResult list_items(const CommandInvocation&, const Node& menu) {
 }
 
 CommandResult get_item(const CommandInvocation& call, const Node& menu) {
-    const auto& a = call.arguments;
-    if (!a.contains("id") || !a["id"].is_string()) return CommandFailure{"the argument id must be a text"};
-    const auto found = find_menu_node(*menu, a["id"].get_ref<const std::string&>());
+    const auto* id = text_argument(call.arguments, "id");
+    if (!id) return CommandFailure{"the argument id must be a text"};
+    const auto found = find_menu_node(*menu, *id);
     return found ? described(found) : json(nullptr);
 }
 
 CommandResult show_popup(const CommandInvocation& call, const Node& menu) {
-    const auto& a = call.arguments;
     std::optional<PopupPoint> at;
-    if (a.contains("at") && !a["at"].is_null()) {
-        const auto& point = a["at"];
-        if (!point.is_object() || !point.contains("x") || !point.contains("y") || !point["x"].is_number() ||
-            !point["y"].is_number())
-            return CommandFailure{"the argument at must be a point {x, y}"};
-        at = PopupPoint{static_cast<int>(point["x"].get<double>()), static_cast<int>(point["y"].get<double>())};
+    const auto* point = argument(call.arguments, "at");
+    if (point && !point->is_null()) {
+        const auto x = coordinate_argument(*point, "x");
+        const auto y = coordinate_argument(*point, "y");
+        if (!x || !y) return CommandFailure{"the argument at must be a point {x, y}"};
+        at = PopupPoint{static_cast<int>(*x), static_cast<int>(*y)};
     }
     const AppWindow* window = target_window(call);
     if (!window) return CommandFailure{"window not found"};
@@ -305,19 +302,19 @@ CommandResult set_app_menu(const CommandInvocation& call, const Node& menu) {
 CommandResult read_text(const CommandInvocation&, const Node& node) { return node->text; }
 
 CommandResult write_text(const CommandInvocation& call, const Node& node) {
-    const auto& a = call.arguments;
-    if (!a.contains("text") || !a["text"].is_string()) return CommandFailure{"the argument text must be a text"};
-    node->text = a["text"].get<std::string>();
+    const auto* text = text_argument(call.arguments, "text");
+    if (!text) return CommandFailure{"the argument text must be a text"};
+    node->text = *text;
     refresh_menu_bars();
     return nullptr;
 }
 
 CommandResult write_accelerator(const CommandInvocation& call, const Node& node) {
-    const auto& a = call.arguments;
-    if (!a.contains("accelerator") || (!a["accelerator"].is_string() && !a["accelerator"].is_null()))
+    const auto* accelerator = argument(call.arguments, "accelerator");
+    if (!accelerator || (!accelerator->is_string() && !accelerator->is_null()))
         return CommandFailure{"the argument accelerator must be a text or null"};
-    std::string text = a["accelerator"].is_null() ? "" : a["accelerator"].get<std::string>();
-    if (a["accelerator"].is_string())
+    std::string text = accelerator->is_null() ? "" : accelerator->get<std::string>();
+    if (accelerator->is_string())
         if (auto problem = accelerator_problem(text)) return CommandFailure{*problem};
     node->accelerator = std::move(text);
     refresh_menu_bars();
@@ -325,9 +322,9 @@ CommandResult write_accelerator(const CommandInvocation& call, const Node& node)
 }
 
 CommandResult write_icon(const CommandInvocation& call, const Node& node) {
-    const auto& a = call.arguments;
-    if (!a.contains("icon")) return CommandFailure{"the argument icon must be an image's resource number or null"};
-    auto icon = icon_from(a["icon"], "argument icon");
+    const auto* given = argument(call.arguments, "icon");
+    if (!given) return CommandFailure{"the argument icon must be an image's resource number or null"};
+    auto icon = icon_from(*given, "argument icon");
     if (const auto* failure = std::get_if<CommandFailure>(&icon)) return *failure;
     node->icon = std::get<std::optional<ImageResource>>(icon);
     refresh_menu_bars();

@@ -12,11 +12,6 @@ namespace {
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 
-std::optional<std::string> text_argument(const json& arguments, const char* name) {
-    if (!arguments.is_object() || !arguments.contains(name) || !arguments[name].is_string()) return std::nullopt;
-    return arguments[name].get<std::string>();
-}
-
 CommandHandler on_path(std::function<json(const fs::path&)> operation) {
     return [operation = std::move(operation)](const CommandInvocation& call) -> CommandResult {
         const auto path = text_argument(call.arguments, "path");
@@ -26,9 +21,10 @@ CommandHandler on_path(std::function<json(const fs::path&)> operation) {
 }
 
 std::optional<std::vector<std::string>> paths_argument(const json& arguments) {
-    if (!arguments.is_object() || !arguments.contains("paths") || !arguments["paths"].is_array()) return std::nullopt;
+    const auto* list = argument(arguments, "paths");
+    if (!list || !list->is_array()) return std::nullopt;
     std::vector<std::string> paths;
-    for (const auto& item : arguments["paths"]) {
+    for (const auto& item : *list) {
         if (!item.is_string()) return std::nullopt;
         paths.push_back(item.get<std::string>());
     }
@@ -87,9 +83,10 @@ CommandTable path_group() {
         {"resolve_directory",
          [](const CommandInvocation& call) -> CommandResult {
              const auto& a = call.arguments;
-             if (!a.is_object() || !a.contains("directory") || !a["directory"].is_number_integer())
+             const auto* directory = argument(a, "directory");
+             if (!directory || !directory->is_number_integer())
                  return CommandFailure{"the argument directory must be a number"};
-             const auto folder = user_folder(a["directory"].get<int>());
+             const auto folder = user_folder(directory->get<int>());
              if (!folder || folder->empty()) return CommandFailure{"unknown path"};
              fs::path result = *folder;
              if (const auto path = text_argument(a, "path")) result /= *path;

@@ -1,6 +1,6 @@
 // The resources group: a page closes a resource it holds by number.
 #include "src/shell/groups/command_group.hpp"
-#include "src/shell/groups/resource_table.hpp"
+#include "src/shell/rules/resource_table.hpp"
 
 namespace veltanor {
 

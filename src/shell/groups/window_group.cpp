@@ -136,11 +136,11 @@ CommandTable window_group() {
          }},
         {"monitor_from_point",
          [](const CommandInvocation& call) -> CommandResult {
-             const auto& a = call.arguments;
-             if (!a.is_object() || !a.contains("x") || !a.contains("y") || !a["x"].is_number() || !a["y"].is_number())
-                 return CommandFailure{"monitor_from_point needs the numbers x and y"};
-             const int x = static_cast<int>(a["x"].get<double>());
-             const int y = static_cast<int>(a["y"].get<double>());
+             const auto given_x = coordinate_argument(call.arguments, "x");
+             const auto given_y = coordinate_argument(call.arguments, "y");
+             if (!given_x || !given_y) return CommandFailure{"monitor_from_point needs the numbers x and y"};
+             const int x = static_cast<int>(*given_x);
+             const int y = static_cast<int>(*given_y);
              for (int i = 0; i < gdk_display_get_n_monitors(display()); ++i) {
                  GdkMonitor* monitor = gdk_display_get_monitor(display(), i);
                  GdkRectangle area;

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "src/store/embedded_asset_store.hpp"
+#include "store/embedded_asset_store.hpp"
 #include "tools/site-packer/packed_site.hpp"
 
 namespace veltanor::testing {
