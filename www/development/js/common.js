@@ -4,9 +4,106 @@
  * fits it by itself; this script sizes it to the window's width on desktops
  * without touch, and lets a two-finger pinch size it on touch screens held in
  * landscape. It reads and writes no browser storage.
+ *
+ * It also holds the small helpers that the module pages share, published as
+ * VelCommon: the uniform shuffle and pick, the pause, the busy flag of a
+ * page's spoken chains, the audio engine and its play-and-wait, the reward
+ * bells for a preload list, and the paths of the per-word and per-letter
+ * recordings and pictures. Under Node the file only exports these helpers,
+ * for the tests of the module pages' plain logic.
  */
 (function () {
   'use strict';
+
+  // ---- shared helpers ----
+
+  /** Uniform Fisher-Yates shuffle of a copy. */
+  function shuffled(list, random) {
+    const copy = list.slice();
+    for (let i = copy.length - 1; i > 0; i -= 1) {
+      const j = Math.floor(random() * (i + 1));
+      const kept = copy[i];
+      copy[i] = copy[j];
+      copy[j] = kept;
+    }
+    return copy;
+  }
+
+  /** A uniformly chosen element. */
+  function pick(list, random) {
+    return list[Math.floor(random() * list.length)];
+  }
+
+  function delay(ms) {
+    return new Promise((resolve) => { setTimeout(resolve, ms); });
+  }
+
+  /**
+   * The busy flag of a page's spoken chains (`on` while one runs).
+   * hold(chain, onError) runs the chain with the flag on and turns it off
+   * when the chain ends, unless stayBusy() was called (the page is being
+   * left); a failure of the chain goes to onError. run(chain, onError) does
+   * the same, but drops a call made while the flag is on.
+   */
+  function busyFlag() {
+    let kept = false;
+    const flag = {
+      on: false,
+      stayBusy() {
+        kept = true;
+      },
+      async hold(chain, onError) {
+        flag.on = true;
+        try {
+          await chain();
+        } catch (error) {
+          onError(error);
+        } finally {
+          flag.on = kept;
+        }
+      },
+      run(chain, onError) {
+        return flag.on ? Promise.resolve() : flag.hold(chain, onError);
+      }
+    };
+    return flag;
+  }
+
+  // The page's audio engine (js/audio.js); a page cannot go on without it.
+  function audio() {
+    if (!window.AudioManager) throw new Error('AudioManager is not available.');
+    return window.AudioManager;
+  }
+
+  /** Plays one recording and waits for its end. */
+  function play(source) {
+    return audio().playAndWait(source);
+  }
+
+  // The reward bells (js/rewards.js), for a page's preload list; none without the rewards.
+  function rewardBells() {
+    return window.VelRewards && Array.isArray(window.VelRewards.preloadSources) ? window.VelRewards.preloadSources : [];
+  }
+
+  // Where the recordings and pictures of one word or one letter are.
+  const paths = {
+    teacherWord: (word) => 'audio/teacher/words_only/' + word + '.mp3',
+    learnerWord: (word) => 'audio/learner/word-only/' + word + '.mp3',
+    teacherLetter: (letter) => 'audio/teacher/characters/' + letter + '.mp3',
+    learnerLetter: (letter) => 'audio/learner/characters/' + letter + '.mp3',
+    objectImage: (word) => 'images/words-plain/' + word + '.webp',
+    characterImage: (letter) => 'images/characters/' + letter + '.webp'
+  };
+
+  const shared = { shuffled, pick, delay, busyFlag, audio, play, rewardBells, paths };
+
+  if (typeof module === 'object' && module.exports) {
+    module.exports = shared;
+    return;
+  }
+  window.VelCommon = shared;
+
+  // ---- the classroom sheet ----
 
   var VEL_PINCH_MAX = 4.0;
   var TOUCH_LANDSCAPE_BASE_FACTOR = 0.75;

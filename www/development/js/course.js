@@ -167,6 +167,8 @@
 
   // ---- texts ----
 
+  // The interface language, "en" or "th"; an unusable language object means
+  // English. The landing page reads it here too.
   function currentLanguage() {
     var language = window.VelInterfaceLanguage;
     try {
@@ -479,6 +481,7 @@
     go: go,
     resumeAddress: resumeAddress,
     addMenu: addMenu,
+    currentLanguage: currentLanguage,
     isDevelopment: isDevelopment,
     testEnding: function () { return false; },
     testJump: function () { return false; },

@@ -85,14 +85,10 @@
     return new Promise(function (resolve) { window.setTimeout(resolve, ms); });
   }
 
+  // The course script reads the language object for every page; without it, English.
   function currentLanguage() {
-    var language = window.VelInterfaceLanguage;
-    try {
-      if (language && typeof language.get === 'function' && language.get() === 'th') return 'th';
-    } catch (error) {
-      // unusable language object: English
-    }
-    return 'en';
+    var course = window.VelCourse;
+    return course && typeof course.currentLanguage === 'function' ? course.currentLanguage() : 'en';
   }
 
   function languageOf(event) {

@@ -16,6 +16,10 @@
 (function () {
   'use strict';
 
+  // The helpers shared by the module pages (js/common.js).
+  const common = typeof module === 'object' && module.exports ? require('./common.js') : window.VelCommon;
+  const { shuffled, pick } = common;
+
   // ---- storage keys ----
   const STORAGE_KEY = 'veltanor.module1.progress.v1';
   const SECTION_LIST_PREFIX = 'veltanor.module1.progress.v1.section.';
@@ -110,7 +114,6 @@
 
   const TEACHER_WORDS_FOLDER = 'audio/teacher/words/';
   const LEARNER_SOUND_WORD_FOLDER = 'audio/learner/sound-word/';
-  const LEARNER_WORD_ONLY_FOLDER = 'audio/learner/word-only/';
   const VOWELS_WITH_THE_VOWEL_CLIP = ['a', 'e', 'i', 'o'];
 
   // Steps of the section openings: a clip path or a pause in milliseconds.
@@ -126,22 +129,6 @@
   const CONFLICTING_LETTER_PAIRS = ['c/k', 'a/e'];
 
   // ---- plain logic ----
-
-  /** Uniform Fisher-Yates shuffle of a copy. */
-  function shuffled(list, random) {
-    const copy = list.slice();
-    for (let i = copy.length - 1; i > 0; i -= 1) {
-      const j = Math.floor(random() * (i + 1));
-      const kept = copy[i];
-      copy[i] = copy[j];
-      copy[j] = kept;
-    }
-    return copy;
-  }
-
-  function pick(list, random) {
-    return list[Math.floor(random() * list.length)];
-  }
 
   /** devSection, read from its leading digits: 1, 2 or 3, else null. */
   function requestedSection(search) {
@@ -335,7 +322,7 @@
   let checkpointAsked = new Set();
 
   let section3Target = null;
-  let section3Busy = false;
+  const section3Busy = common.busyFlag();
   let section3Misses = 0;
   let section3MissesByWord = new Map();
   let section3Reinforcement = false;
@@ -349,9 +336,7 @@
 
   // ---- small helpers ----
 
-  function delay(ms) {
-    return new Promise((resolve) => { setTimeout(resolve, ms); });
-  }
+  const delay = common.delay;
 
   function randomItem(list) {
     return pick(list, Math.random);
@@ -410,7 +395,7 @@
   }
 
   function wordOnlySource(item) {
-    return LEARNER_WORD_ONLY_FOLDER + item.slug + '.mp3';
+    return common.paths.learnerWord(item.slug);
   }
 
   function sectionImage(item) {
@@ -565,9 +550,7 @@
         console.warn('Could not prepare reference:', item.slug, error);
       });
     });
-    list = list.concat(SIMPLE_PRAISE, CHECKPOINT_PRAISE, SECOND_FAILURE_PROMPTS);
-    const rewards = window.VelRewards;
-    if (rewards && Array.isArray(rewards.preloadSources)) list = list.concat(rewards.preloadSources);
+    list = list.concat(SIMPLE_PRAISE, CHECKPOINT_PRAISE, SECOND_FAILURE_PROMPTS, common.rewardBells());
     window.AudioManager.initialize(list).catch((error) => {
       console.warn('Module 1 audio preload incomplete:', error);
     });
@@ -783,24 +766,20 @@
 
   // ---- rewards ----
 
+  const SHAKE_TARGET = '#board';
+
   function shakeBoard() {
-    return typeof window.rewardShake === 'function' ? window.rewardShake({ target: '#board' }) : Promise.resolve();
+    return typeof window.rewardShake === 'function' ? window.rewardShake({ target: SHAKE_TARGET }) : Promise.resolve();
   }
 
   function rainbow() {
     return typeof window.rewardRainbow === 'function' ? window.rewardRainbow() : Promise.resolve();
   }
 
-  async function playProgressMilestone(count) {
+  function playProgressMilestone(count) {
+    const rewards = window.VelRewards;
     const total = Math.min(wordLimit, LESSON_WORD_COUNT);
-    if (count === 5) {
-      await shakeBoard();
-    } else if (count === 15) {
-      await rainbow();
-    } else if (count === total) {
-      await shakeBoard();
-      await rainbow();
-    }
+    return rewards ? rewards.milestone(count, total, SHAKE_TARGET) : Promise.resolve();
   }
 
   // ---- listen and repeat ----
@@ -1150,7 +1129,7 @@
 
   function resetSection3State(resetPromptFlag) {
     section3Target = null;
-    section3Busy = false;
+    section3Busy.on = false;
     section3Misses = 0;
     section3MissesByWord = new Map();
     section3Reinforcement = false;
@@ -1178,7 +1157,7 @@
   async function askFirstSection3Question() {
     section3Target = nextSection3Target();
     await delay(350);
-    if (section3Busy) return;
+    if (section3Busy.on) return;
     await askSection3Question();
   }
 
@@ -1229,9 +1208,8 @@
   }
 
   async function handleSection3Choice(card, item) {
-    if (section3Busy || !section3Target) return;
-    section3Busy = true;
-    try {
+    if (!section3Target) return;
+    await section3Busy.run(async () => {
       const target = section3Target;
       if (item.slug !== target.slug) {
         if (section3Reinforcement) {
@@ -1263,11 +1241,9 @@
       } else {
         await askNextSection3Question();
       }
-    } catch (error) {
+    }, (error) => {
       console.warn('Section 3 comprehension stopped:', error);
-    } finally {
-      section3Busy = false;
-    }
+    });
   }
 
   async function section3RetryPrompt(first) {

@@ -6,11 +6,15 @@
    is a recording, played one at a time through AudioManager; a busy flag
    keeps the spoken chains from overlapping.
 
-   The word orders, tiles, choices and the milestone rule are plain functions
-   (top half), kept apart from the page glue (bottom half); under Node the file
-   only exports them, for the tests. */
+   The word orders, tiles and choices are plain functions (top half), kept
+   apart from the page glue (bottom half); under Node the file only exports
+   them, for the tests. The milestone rule is the rewards' (js/rewards.js). */
 (function () {
   'use strict';
+
+  // The helpers shared by the module pages (js/common.js).
+  const common = typeof module === 'object' && module.exports ? require('./common.js') : window.VelCommon;
+  const { shuffled, pick } = common;
 
   // ---- words ----
 
@@ -35,12 +39,10 @@
 
   // ---- paths ----
 
-  const TEACHER_WORD = (word) => 'audio/teacher/words_only/' + word + '.mp3';
-  const LEARNER_WORD = (word) => 'audio/learner/word-only/' + word + '.mp3';
-  const TEACHER_LETTER = (letter) => 'audio/teacher/characters/' + letter + '.mp3';
-  const LEARNER_LETTER = (letter) => 'audio/learner/characters/' + letter + '.mp3';
-  const OBJECT_IMAGE = (word) => 'images/words-plain/' + word + '.webp';
-  const CHARACTER_IMAGE = (letter) => 'images/characters/' + letter + '.webp';
+  const {
+    teacherWord: TEACHER_WORD, learnerWord: LEARNER_WORD, teacherLetter: TEACHER_LETTER, learnerLetter: LEARNER_LETTER,
+    objectImage: OBJECT_IMAGE, characterImage: CHARACTER_IMAGE
+  } = common.paths;
 
   const OPENING_ANNOUNCEMENTS = [
     'audio/teacher/announcements/lets-have-some-fun-with-words-shall-we.mp3',
@@ -121,22 +123,6 @@
   const READING_BEFORE_HAND_OVER_MS = 900;
 
   // ---- plain logic ----
-
-  /** Uniform Fisher-Yates shuffle of a copy. */
-  function shuffled(list, random) {
-    const copy = list.slice();
-    for (let i = copy.length - 1; i > 0; i -= 1) {
-      const j = Math.floor(random() * (i + 1));
-      const kept = copy[i];
-      copy[i] = copy[j];
-      copy[j] = kept;
-    }
-    return copy;
-  }
-
-  function pick(list, random) {
-    return list[Math.floor(random() * list.length)];
-  }
 
   /** The words grouped by length (the hyphen counts), shortest group first. */
   function lengthGroups(words) {
@@ -229,18 +215,6 @@
     return uniqueSources(list);
   }
 
-  /** The milestone rule: a shake at 5, a rainbow at 15, both at the section's last item. */
-  async function milestoneRewards(count, total, rewards) {
-    if (count === 5) {
-      await rewards.shake();
-    } else if (count === 15) {
-      await rewards.rainbow();
-    } else if (count === total) {
-      await rewards.shake();
-      await rewards.rainbow();
-    }
-  }
-
   /** The whole number of a URL parameter, or NaN. */
   function wholeNumberParameter(search, name) {
     const text = new URLSearchParams(search).get(name);
@@ -266,7 +240,6 @@
       readingChoices: readingChoices,
       buildWordsPreloadList: buildWordsPreloadList,
       readingPreloadList: readingPreloadList,
-      milestoneRewards: milestoneRewards,
       startPosition: startPosition
     };
     return;
@@ -275,8 +248,7 @@
   // ---- page ----
 
   let section = 1;
-  let busy = false;
-  let handedOver = false;
+  const busy = common.busyFlag();
   let WORDS = [];
   let wordIndex = 0;
   let WORD = DEMO_WORD;
@@ -288,9 +260,7 @@
 
   let elements = null;
 
-  function wait(ms) {
-    return new Promise(function (resolve) { window.setTimeout(resolve, ms); });
-  }
+  const wait = common.delay;
 
   function nextFrames() {
     return new Promise(function (resolve) {
@@ -298,14 +268,7 @@
     });
   }
 
-  function audio() {
-    if (!window.AudioManager) throw new Error('AudioManager is not available.');
-    return window.AudioManager;
-  }
-
-  function play(source) {
-    return audio().playAndWait(source);
-  }
+  const { audio, play, rewardBells } = common;
 
   function store(key, value) {
     try {
@@ -351,20 +314,9 @@
     return depth === null ? order : order.slice(0, depth);
   }
 
-  function rewardBells() {
-    return window.VelRewards && Array.isArray(window.VelRewards.preloadSources) ? window.VelRewards.preloadSources : [];
-  }
-
-  function reward(name, options) {
-    const give = window[name];
-    return typeof give === 'function' ? give(options) : Promise.resolve();
-  }
-
   function playModule2Milestone(count, total) {
-    return milestoneRewards(count, total, {
-      shake: function () { return reward('rewardShake', { target: SHAKE_TARGET }); },
-      rainbow: function () { return reward('rewardRainbow'); }
-    });
+    const rewards = window.VelRewards;
+    return rewards ? rewards.milestone(count, total, SHAKE_TARGET) : Promise.resolve();
   }
 
   function updateModule2Progress(done, total) {
@@ -540,34 +492,30 @@
   }
 
   async function chooseCharacter(tile) {
-    if (!isRunning() || busy || section !== 1 || nextIndex >= WORD.length) return;
+    if (!isRunning() || busy.on || section !== 1 || nextIndex >= WORD.length) return;
     if (tile.classList.contains('used')) return;
     const letter = tile.dataset.char;
     if (letter !== WORD[nextIndex]) {
       restartClass(tile, 'wrong');
       return;
     }
-    busy = true;
-    try {
+    await busy.hold(async function () {
       if (nextIndex === WORD.length - 1) updateModule2Progress(wordIndex + 1, WORDS.length);
       await play(LEARNER_LETTER(letter));
       await bounceLoose(tile);
       await flyIntoTarget(tile);
       nextIndex += 1;
       if (nextIndex === WORD.length) await finishWord();
-    } catch (error) {
+    }, function (error) {
       console.warn('Module 2: the tile sequence stopped.', error);
-    } finally {
-      busy = handedOver;
-    }
+    });
   }
 
   async function startBuildingWords() {
     section = 1;
     document.body.classList.add('module2-section1');
     updateModule2Progress(0, WORD_POOL.length);
-    busy = true;
-    try {
+    await busy.hold(async function () {
       WORDS = cutToDepth(buildProgressiveWordOrder(WORD_POOL, Math.random));
       let start = startPosition(wholeNumberParameter(window.location.search, 'devStart'), WORDS.length);
       if (courseTestEnding()) start = WORDS.length - 1;
@@ -588,11 +536,7 @@
       renderWord(WORD);
       await wait(AFTER_RENDER_MS);
       await spellPresentation();
-    } catch (error) {
-      showError(error);
-    } finally {
-      busy = false;
-    }
+    }, showError);
   }
 
   function startLesson() {
@@ -681,8 +625,7 @@
   async function startReadingSection() {
     section = 2;
     document.body.classList.add('module2-section2');
-    busy = true;
-    try {
+    await busy.hold(async function () {
       READ_WORDS = cutToDepth(buildReadingOrder(READ_WORD_POOL, Math.random));
       readIndex = courseTestEnding() ? READ_WORDS.length - 1 : 0;
       previousReadTarget = '';
@@ -697,17 +640,12 @@
       renderReadingRound();
       await wait(READING_ROUND_MS);
       await playReadingPrompt();
-    } catch (error) {
-      showError(error);
-    } finally {
-      busy = false;
-    }
+    }, showError);
   }
 
   async function chooseReadingWord(button, word) {
-    if (busy || section !== 2) return;
-    busy = true;
-    try {
+    if (section !== 2) return;
+    await busy.run(async function () {
       if (word !== readTarget) {
         restartClass(button, 'read-wrong');
         await play(READ_WRONG);
@@ -743,14 +681,12 @@
         store(COMPLETED_KEY, '1');
         await wait(READING_BEFORE_HAND_OVER_MS);
         // Stay busy while the next page loads.
-        handedOver = true;
+        busy.stayBusy();
         window.location.href = NEXT_MODULE_PAGE;
       }
-    } catch (error) {
+    }, function (error) {
       console.warn('Module 2: the reading sequence stopped.', error);
-    } finally {
-      busy = handedOver;
-    }
+    });
   }
 
   // ---- page load ----

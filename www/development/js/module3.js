@@ -5,11 +5,16 @@
    AudioManager; a busy flag keeps the spoken chains from overlapping and closes
    key input while one runs.
 
-   The word order, the key rules, the clip list, the milestone rule and the
-   farewell texts are plain functions (top half), kept apart from the page glue
-   (bottom half); under Node the file only exports them, for the tests. */
+   The word order, the key rules, the clip list and the farewell texts are
+   plain functions (top half), kept apart from the page glue (bottom half);
+   under Node the file only exports them, for the tests. The milestone rule is
+   the rewards' (js/rewards.js). */
 (function () {
   'use strict';
+
+  // The helpers shared by the module pages (js/common.js).
+  const common = typeof module === 'object' && module.exports ? require('./common.js') : window.VelCommon;
+  const { shuffled, pick } = common;
 
   const WORD_POOL = ['ant', 'boy', 'cat', 'dog', 'egg', 'frog', 'girl', 'hand', 'ink', 'jug', 'king', 'lion',
     'monkey', 'nose', 'orange', 'pig', 'queen', 'rabbit', 'snake', 'tiger', 'umbrella', 'van', 'water',
@@ -21,9 +26,7 @@
 
   // ---- clips ----
 
-  const TEACHER_WORD = (word) => 'audio/teacher/words_only/' + word + '.mp3';
-  const LEARNER_WORD = (word) => 'audio/learner/word-only/' + word + '.mp3';
-  const LEARNER_LETTER = (letter) => 'audio/learner/characters/' + letter + '.mp3';
+  const { teacherWord: TEACHER_WORD, learnerWord: LEARNER_WORD, learnerLetter: LEARNER_LETTER } = common.paths;
 
   const COPY_OPENINGS = [
     'audio/teacher/announcements/let-us-type-words.mp3',
@@ -114,22 +117,6 @@
 
   // ---- plain logic ----
 
-  /** Uniform Fisher-Yates shuffle of a copy. */
-  function shuffled(list, random) {
-    const copy = list.slice();
-    for (let i = copy.length - 1; i > 0; i -= 1) {
-      const j = Math.floor(random() * (i + 1));
-      const kept = copy[i];
-      copy[i] = copy[j];
-      copy[j] = kept;
-    }
-    return copy;
-  }
-
-  function pick(list, random) {
-    return list[Math.floor(random() * list.length)];
-  }
-
   /** The pool grouped by length (the hyphen counts), shortest first, each group shuffled. */
   function buildOrder(pool, random) {
     const lengths = Array.from(new Set(pool.map(function (word) { return word.length; })))
@@ -165,18 +152,6 @@
     return all.filter(function (source, i) { return source && all.indexOf(source) === i; });
   }
 
-  /** The milestone rule: a shake at 5, a rainbow at 15, both at the section's last word. */
-  async function milestoneRewards(count, total, rewards) {
-    if (count === 5) {
-      await rewards.shake();
-    } else if (count === 15) {
-      await rewards.rainbow();
-    } else if (count === total) {
-      await rewards.shake();
-      await rewards.rainbow();
-    }
-  }
-
   function farewellTexts(language) {
     return language === 'th' ? FAREWELL_TEXTS.th : FAREWELL_TEXTS.en;
   }
@@ -187,7 +162,6 @@
       buildOrder: buildOrder,
       classifyKeyDown: classifyKeyDown,
       preloadList: preloadList,
-      milestoneRewards: milestoneRewards,
       farewellTexts: farewellTexts
     };
     return;
@@ -200,31 +174,22 @@
   let target = '';
   let position = 0;
   let wrongCount = 0;
-  let busy = false;
+  const busy = common.busyFlag();
   let section = COPY_SECTION;
   let finished = false;
   let elements = null;
   const keys = new Map();
 
-  function wait(ms) {
-    return new Promise(function (resolve) { window.setTimeout(resolve, ms); });
-  }
+  const wait = common.delay;
 
-  function audio() {
-    if (!window.AudioManager) throw new Error('AudioManager is not available.');
-    return window.AudioManager;
-  }
-
-  function play(source) {
-    return audio().playAndWait(source);
-  }
+  const { audio, play, rewardBells } = common;
 
   function isRunning() {
     return Boolean(document.body && document.body.classList.contains('running'));
   }
 
   function inputOpen() {
-    return isRunning() && !busy && !finished && elements !== null;
+    return isRunning() && !busy.on && !finished && elements !== null;
   }
 
   function course() {
@@ -242,20 +207,9 @@
     return Math.min(limited, WORD_POOL.length);
   }
 
-  function rewardBells() {
-    return window.VelRewards && Array.isArray(window.VelRewards.preloadSources) ? window.VelRewards.preloadSources : [];
-  }
-
-  function reward(name, options) {
-    const give = window[name];
-    return typeof give === 'function' ? give(options) : Promise.resolve();
-  }
-
   function milestone(done, total) {
-    return milestoneRewards(done, total, {
-      shake: function () { return reward('rewardShake', { target: SHAKE_TARGET }); },
-      rainbow: function () { return reward('rewardRainbow'); }
-    });
+    const rewards = window.VelRewards;
+    return rewards ? rewards.milestone(done, total, SHAKE_TARGET) : Promise.resolve();
   }
 
   function writeFlag(key) {
@@ -420,8 +374,7 @@
   async function rightKey(letter) {
     wrongCount = 0;
     if (section === MEMORY_SECTION && position === 0) elements.board.textContent = '';
-    busy = true;
-    try {
+    await busy.hold(async function () {
       const typed = showTyped(letter, 'typing-letter just-typed');
       const key = keys.get(letter);
       restartKeyAnimation(key, 'correct-key');
@@ -436,11 +389,9 @@
       }
       await play(LEARNER_LETTER(letter));
       if (position >= target.length) await completeWord();
-    } catch (error) {
+    }, function (error) {
       console.warn('Module 3: the key sequence stopped.', error);
-    } finally {
-      busy = false;
-    }
+    });
   }
 
   function restartWord() {
@@ -454,8 +405,7 @@
     wrongCount += 1;
     restartKeyAnimation(keys.get(letter), 'wrong-key');
     if (section === COPY_SECTION && wrongCount < 2) return;
-    busy = true;
-    try {
+    await busy.hold(async function () {
       await wait(BEFORE_REACTION_MS);
       if (section === COPY_SECTION) {
         await play(pick(WRONG_KEY_REACTIONS, Math.random));
@@ -467,11 +417,9 @@
         if (Math.random() < RESTART_LAUGH_PROBABILITY) await play(pick(RESTART_LAUGHS, Math.random));
         await play(pick(ENCOURAGEMENTS, Math.random));
       }
-    } catch (error) {
+    }, function (error) {
       console.warn('Module 3: the wrong-key reaction stopped.', error);
-    } finally {
-      busy = false;
-    }
+    });
   }
 
   function typeLetter(letter) {
@@ -486,8 +434,7 @@
   async function start() {
     if (isRunning()) return;
     document.body.classList.add('running');
-    busy = true;
-    try {
+    await busy.hold(async function () {
       // Inside the tap, before anything is awaited, so that audio may start.
       const unlocking = audio().unlock();
       drawSection(courseAnswer('testEnding') === true);
@@ -502,11 +449,7 @@
         await wait(OPENING_PAUSE_MS);
         await prompt();
       }
-    } catch (error) {
-      showError(error);
-    } finally {
-      busy = false;
-    }
+    }, showError);
   }
 
   // ---- page ----

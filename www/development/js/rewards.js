@@ -3,10 +3,33 @@
  * score bell, and a rainbow wash over the whole window with the mastery bell.
  * Lesson code only calls rewardShake / rewardRainbow and awaits them; the look
  * lives in rewards.css. Each reward resolves once both its duration and its
- * bell are over.
+ * bell are over. The milestone rule, which reward a module gives after which
+ * item, is here too: it is one rule for Modules 1 to 3. Under Node the file
+ * only exports that rule, for the tests.
  */
 (function () {
   'use strict';
+
+  /**
+   * The milestone rule: after the count-th item of a section of total items,
+   * a shake at 5, otherwise a rainbow at 15, otherwise at the last item a
+   * shake and then a rainbow. rewards: { shake, rainbow }, each giving a promise.
+   */
+  async function milestoneRewards(count, total, rewards) {
+    if (count === 5) {
+      await rewards.shake();
+    } else if (count === 15) {
+      await rewards.rainbow();
+    } else if (count === total) {
+      await rewards.shake();
+      await rewards.rainbow();
+    }
+  }
+
+  if (typeof module === 'object' && module.exports) {
+    module.exports = { milestoneRewards };
+    return;
+  }
 
   var DEFAULT_DURATION_MS = 3000;
   var SCORE_BELL = 'audio/sounds/score-bell.mp3';
@@ -118,10 +141,25 @@
     });
   }
 
+  // A reward that the page has taken away (the globals are the modules' way in) is skipped.
+  function callReward(name, options) {
+    const give = window[name];
+    return typeof give === 'function' ? give(options) : Promise.resolve();
+  }
+
+  // A module's milestone function: the rule, its shake on shakeTarget (a selector).
+  function milestone(count, total, shakeTarget) {
+    return milestoneRewards(count, total, {
+      shake: () => callReward('rewardShake', { target: shakeTarget }),
+      rainbow: () => callReward('rewardRainbow')
+    });
+  }
+
   window.VelRewards = {
     rewardShake: rewardShake,
     rewardRainbow: rewardRainbow,
     preloadSources: [SCORE_BELL, MASTERY_BELL],
+    milestone: milestone,
   };
   window.rewardShake = rewardShake;
   window.rewardRainbow = rewardRainbow;
