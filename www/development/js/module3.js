@@ -119,10 +119,10 @@
 
   /** The pool grouped by length (the hyphen counts), shortest first, each group shuffled. */
   function buildOrder(pool, random) {
-    const lengths = Array.from(new Set(pool.map(function (word) { return word.length; })))
-      .sort(function (a, b) { return a - b; });
-    return lengths.reduce(function (order, length) {
-      return order.concat(shuffled(pool.filter(function (word) { return word.length === length; }), random));
+    const lengths = Array.from(new Set(pool.map((word) => { return word.length; })))
+      .sort((a, b) => { return a - b; });
+    return lengths.reduce((order, length) => {
+      return order.concat(shuffled(pool.filter((word) => { return word.length === length; }), random));
     }, []);
   }
 
@@ -142,14 +142,14 @@
   function preloadList(rewardBells) {
     const list = COPY_OPENINGS.concat([SECTION_BELL, MEMORY_INTRODUCTION, HERE_WE_GO], TYPING_PROMPTS, PRAISE,
       WRONG_KEY_REACTIONS, [MEMORY_FIRST_WRONG], RESTART_LAUGHS, ENCOURAGEMENTS, [FAREWELL_SPEECH]);
-    WORD_POOL.forEach(function (word) {
+    WORD_POOL.forEach((word) => {
       list.push(TEACHER_WORD(word), LEARNER_WORD(word));
-      word.split('').forEach(function (letter) {
+      word.split('').forEach((letter) => {
         if (letter !== HYPHEN) list.push(LEARNER_LETTER(letter));
       });
     });
     const all = list.concat(rewardBells || []);
-    return all.filter(function (source, i) { return source && all.indexOf(source) === i; });
+    return all.filter((source, i) => { return source && all.indexOf(source) === i; });
   }
 
   function farewellTexts(language) {
@@ -230,7 +230,7 @@
   // ---- board, monitor, lights ----
 
   function updateProgress(done, total) {
-    elements.lights.forEach(function (light, i) {
+    elements.lights.forEach((light, i) => {
       light.classList.toggle('is-active', i < done);
       light.style.display = i < total ? '' : 'none';
     });
@@ -311,7 +311,7 @@
     waving.className = 'farewell-image farewell-waving';
     const message = document.createElement('div');
     message.className = 'farewell-message';
-    texts.paragraphs.forEach(function (text) {
+    texts.paragraphs.forEach((text) => {
       const paragraph = document.createElement('p');
       paragraph.textContent = text;
       message.appendChild(paragraph);
@@ -321,7 +321,7 @@
     home.id = 'farewell-home';
     home.className = 'farewell-home';
     home.textContent = texts.home;
-    home.addEventListener('click', function () { window.location.href = HOME_PAGE; });
+    home.addEventListener('click', () => { window.location.href = HOME_PAGE; });
     message.appendChild(home);
     waving.appendChild(message);
     layer.appendChild(praise);
@@ -337,7 +337,7 @@
     layer.classList.add('show-praise');
     await wait(FAREWELL_PRAISE_FADE_MS);
     // The speech and the switch to the waving picture run side by side.
-    const speech = play(FAREWELL_SPEECH).catch(function (error) {
+    const speech = play(FAREWELL_SPEECH).catch((error) => {
       console.warn('Module 3: the farewell speech could not be played.', error);
     });
     await wait(FAREWELL_WAVING_AFTER_SPEECH_START_MS);
@@ -374,7 +374,7 @@
   async function rightKey(letter) {
     wrongCount = 0;
     if (section === MEMORY_SECTION && position === 0) elements.board.textContent = '';
-    await busy.hold(async function () {
+    await busy.hold(async () => {
       const typed = showTyped(letter, 'typing-letter just-typed');
       const key = keys.get(letter);
       restartKeyAnimation(key, 'correct-key');
@@ -389,7 +389,7 @@
       }
       await play(LEARNER_LETTER(letter));
       if (position >= target.length) await completeWord();
-    }, function (error) {
+    }, (error) => {
       console.warn('Module 3: the key sequence stopped.', error);
     });
   }
@@ -405,7 +405,7 @@
     wrongCount += 1;
     restartKeyAnimation(keys.get(letter), 'wrong-key');
     if (section === COPY_SECTION && wrongCount < 2) return;
-    await busy.hold(async function () {
+    await busy.hold(async () => {
       await wait(BEFORE_REACTION_MS);
       if (section === COPY_SECTION) {
         await play(pick(WRONG_KEY_REACTIONS, Math.random));
@@ -417,7 +417,7 @@
         if (Math.random() < RESTART_LAUGH_PROBABILITY) await play(pick(RESTART_LAUGHS, Math.random));
         await play(pick(ENCOURAGEMENTS, Math.random));
       }
-    }, function (error) {
+    }, (error) => {
       console.warn('Module 3: the wrong-key reaction stopped.', error);
     });
   }
@@ -434,7 +434,7 @@
   async function start() {
     if (isRunning()) return;
     document.body.classList.add('running');
-    await busy.hold(async function () {
+    await busy.hold(async () => {
       // Inside the tap, before anything is awaited, so that audio may start.
       const unlocking = audio().unlock();
       drawSection(courseAnswer('testEnding') === true);
@@ -455,16 +455,16 @@
   // ---- page ----
 
   function buildKeyboard(container) {
-    KEY_ROWS.forEach(function (letters) {
+    KEY_ROWS.forEach((letters) => {
       const row = document.createElement('div');
       row.className = 'typing-key-row';
-      letters.split('').forEach(function (letter) {
+      letters.split('').forEach((letter) => {
         const key = document.createElement('button');
         key.type = 'button';
         key.className = 'typing-key';
         key.dataset.char = letter;
         key.textContent = letter;
-        key.addEventListener('click', function () {
+        key.addEventListener('click', () => {
           // A tapped key keeps no focus, so a later physical Enter cannot tap it again.
           key.blur();
           typeLetter(letter);
@@ -495,7 +495,7 @@
   function onPageLoaded() {
     const shell = course();
     if (shell && typeof shell.addMenu === 'function') shell.addMenu(3);
-    const byId = function (id) { return document.getElementById(id); };
+    const byId = (id) => document.getElementById(id);
     const output = byId('typing-output');
     elements = {
       board: byId('typing-target-word'),
