@@ -28,9 +28,9 @@
       m12: 'characters + sounds',
       m13: 'show me',
       m21: 'build words',
-      m22: 'reading \u2014 choose word',
-      m31: 'typewriter \u2014 copy',
-      m32: 'typewriter \u2014 remember',
+      m22: 'reading — choose word',
+      m31: 'typewriter — copy',
+      m32: 'typewriter — remember',
       about: 'about',
       home: 'home',
       previous: 'previous module',
@@ -42,27 +42,27 @@
       confirmResetAll: 'reset all module progress?'
     },
     th: {
-      menu: '\u0e40\u0e21\u0e19\u0e39',
-      m11: '\u0e40\u0e25\u0e48\u0e19\u0e04\u0e33\u0e28\u0e31\u0e1e\u0e17\u0e4c',
-      m12: '\u0e15\u0e31\u0e27\u0e2d\u0e31\u0e01\u0e29\u0e23\u0e41\u0e25\u0e30\u0e40\u0e2a\u0e35\u0e22\u0e07',
-      m13: '\u0e41\u0e2a\u0e14\u0e07\u0e43\u0e2b\u0e49\u0e14\u0e39',
-      m21: '\u0e2a\u0e23\u0e49\u0e32\u0e07\u0e04\u0e33',
-      m22: '\u0e2d\u0e48\u0e32\u0e19 \u2014 \u0e40\u0e25\u0e37\u0e2d\u0e01\u0e04\u0e33',
-      m31: '\u0e1e\u0e34\u0e21\u0e1e\u0e4c \u2014 \u0e04\u0e31\u0e14\u0e25\u0e2d\u0e01',
-      m32: '\u0e1e\u0e34\u0e21\u0e1e\u0e4c \u2014 \u0e08\u0e14\u0e08\u0e33',
-      about: '\u0e40\u0e01\u0e35\u0e48\u0e22\u0e27\u0e01\u0e31\u0e1a',
-      home: '\u0e2b\u0e19\u0e49\u0e32\u0e2b\u0e25\u0e31\u0e01',
-      previous: '\u0e42\u0e21\u0e14\u0e39\u0e25\u0e01\u0e48\u0e2d\u0e19\u0e2b\u0e19\u0e49\u0e32',
-      resetExercise: '\u0e23\u0e35\u0e40\u0e0b\u0e47\u0e15\u0e41\u0e1a\u0e1a\u0e1d\u0e36\u0e01\u0e2b\u0e31\u0e14\u0e19\u0e35\u0e49',
-      reset: '\u0e23\u0e35\u0e40\u0e0b\u0e47\u0e15\u0e42\u0e21\u0e14\u0e39\u0e25\u0e19\u0e35\u0e49',
-      resetAll: '\u0e23\u0e35\u0e40\u0e0b\u0e47\u0e15\u0e17\u0e31\u0e49\u0e07\u0e2b\u0e21\u0e14',
-      confirmResetExercise: '\u0e15\u0e49\u0e2d\u0e07\u0e01\u0e32\u0e23\u0e23\u0e35\u0e40\u0e0b\u0e47\u0e15\u0e41\u0e1a\u0e1a\u0e1d\u0e36\u0e01\u0e2b\u0e31\u0e14\u0e19\u0e35\u0e49\u0e2b\u0e23\u0e37\u0e2d\u0e44\u0e21\u0e48?',
-      confirmReset: '\u0e15\u0e49\u0e2d\u0e07\u0e01\u0e32\u0e23\u0e23\u0e35\u0e40\u0e0b\u0e47\u0e15\u0e42\u0e21\u0e14\u0e39\u0e25\u0e19\u0e35\u0e49\u0e2b\u0e23\u0e37\u0e2d\u0e44\u0e21\u0e48?',
-      confirmResetAll: '\u0e15\u0e49\u0e2d\u0e07\u0e01\u0e32\u0e23\u0e23\u0e35\u0e40\u0e0b\u0e47\u0e15\u0e04\u0e27\u0e32\u0e21\u0e04\u0e37\u0e1a\u0e2b\u0e19\u0e49\u0e32\u0e02\u0e2d\u0e07\u0e17\u0e38\u0e01\u0e42\u0e21\u0e14\u0e39\u0e25\u0e2b\u0e23\u0e37\u0e2d\u0e44\u0e21\u0e48?'
+      menu: 'เมนู',
+      m11: 'เล่นคำศัพท์',
+      m12: 'ตัวอักษรและเสียง',
+      m13: 'แสดงให้ดู',
+      m21: 'สร้างคำ',
+      m22: 'อ่าน — เลือกคำ',
+      m31: 'พิมพ์ — คัดลอก',
+      m32: 'พิมพ์ — จดจำ',
+      about: 'เกี่ยวกับ',
+      home: 'หน้าหลัก',
+      previous: 'โมดูลก่อนหน้า',
+      resetExercise: 'รีเซ็ตแบบฝึกหัดนี้',
+      reset: 'รีเซ็ตโมดูลนี้',
+      resetAll: 'รีเซ็ตทั้งหมด',
+      confirmResetExercise: 'ต้องการรีเซ็ตแบบฝึกหัดนี้หรือไม่?',
+      confirmReset: 'ต้องการรีเซ็ตโมดูลนี้หรือไม่?',
+      confirmResetAll: 'ต้องการรีเซ็ตความคืบหน้าของทุกโมดูลหรือไม่?'
     }
   };
 
-  const HOME_SIGN = '\u2302';
+  const HOME_SIGN = '⌂';
 
   const KEY_SUMMARY = 'veltanor.module1.progress.v1';
   const KEY_SECTION_LIST_PREFIX = 'veltanor.module1.progress.v1.section.';

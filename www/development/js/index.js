@@ -42,21 +42,19 @@
   const PERMISSION_KEY = 'veltanor.microphonePermission';
   const DEMO_MARKER_KEY = 'veltanor.course.demoEntranceInitialized';
 
-  const GATE_TEXTS = {
+  // The page's interface texts in each language: the microphone gate, and
+  // the flag, which always offers the other language.
+  const TEXTS = {
     en: {
       message: 'vel tanor responds to spoken answers. make sure to allow microphone access before you continue.',
-      button: 'Allow microphone and continue'
+      button: 'Allow microphone and continue',
+      flag: { image: 'images/flags/th.svg', alt: 'Thai flag', label: 'เปลี่ยนเป็นภาษาไทย', other: 'th' }
     },
     th: {
-      message: '\u0e40\u0e27\u0e25\u0e17\u0e32\u0e19\u0e2d\u0e23\u0e4c\u0e08\u0e30\u0e15\u0e2d\u0e1a\u0e2a\u0e19\u0e2d\u0e07\u0e15\u0e48\u0e2d\u0e04\u0e33\u0e15\u0e2d\u0e1a\u0e17\u0e35\u0e48\u0e1e\u0e39\u0e14\u0e2d\u0e2d\u0e01\u0e21\u0e32 \u0e42\u0e1b\u0e23\u0e14\u0e2d\u0e19\u0e38\u0e0d\u0e32\u0e15\u0e43\u0e2b\u0e49\u0e43\u0e0a\u0e49\u0e44\u0e21\u0e42\u0e04\u0e23\u0e42\u0e1f\u0e19\u0e01\u0e48\u0e2d\u0e19\u0e14\u0e33\u0e40\u0e19\u0e34\u0e19\u0e01\u0e32\u0e23\u0e15\u0e48\u0e2d',
-      button: '\u0e2d\u0e19\u0e38\u0e0d\u0e32\u0e15\u0e43\u0e2b\u0e49\u0e43\u0e0a\u0e49\u0e44\u0e21\u0e42\u0e04\u0e23\u0e42\u0e1f\u0e19\u0e41\u0e25\u0e30\u0e14\u0e33\u0e40\u0e19\u0e34\u0e19\u0e01\u0e32\u0e23\u0e15\u0e48\u0e2d'
+      message: 'เวลทานอร์จะตอบสนองต่อคำตอบที่พูดออกมา โปรดอนุญาตให้ใช้ไมโครโฟนก่อนดำเนินการต่อ',
+      button: 'อนุญาตให้ใช้ไมโครโฟนและดำเนินการต่อ',
+      flag: { image: 'images/flags/en.svg', alt: 'British flag', label: 'Switch to English', other: 'en' }
     }
-  };
-
-  // The flag always offers the other language.
-  const FLAGS = {
-    en: { image: 'images/flags/th.svg', alt: 'Thai flag', label: '\u0e40\u0e1b\u0e25\u0e35\u0e48\u0e22\u0e19\u0e40\u0e1b\u0e47\u0e19\u0e20\u0e32\u0e29\u0e32\u0e44\u0e17\u0e22', other: 'th' },
-    th: { image: 'images/flags/en.svg', alt: 'British flag', label: 'Switch to English', other: 'en' }
   };
 
   const HEADINGS = {
@@ -66,7 +64,7 @@
     no: 'no, not yet.',
     takeYourTime: 'take your time',
     yes: 'yes, ready!',
-    welcome: 'sawasdee kh\u00e2! welcome!'
+    welcome: 'sawasdee khâ! welcome!'
   };
 
   const state = {
@@ -98,13 +96,13 @@
   // ---- gate texts and flag ----
 
   function labelGate(language) {
-    const texts = GATE_TEXTS[language];
+    const texts = TEXTS[language];
     if (elements.gateMessage) elements.gateMessage.textContent = texts.message;
     if (elements.gateButton) elements.gateButton.setAttribute('aria-label', texts.button);
   }
 
   function labelFlag(language) {
-    const flag = FLAGS[language];
+    const flag = TEXTS[language].flag;
     if (elements.flagImage) {
       elements.flagImage.src = flag.image;
       elements.flagImage.alt = flag.alt;
@@ -113,7 +111,7 @@
   }
 
   function switchLanguage() {
-    const other = FLAGS[currentLanguage()].other;
+    const other = TEXTS[currentLanguage()].flag.other;
     const language = window.VelInterfaceLanguage;
     if (language && typeof language.set === 'function') {
       try {

@@ -492,7 +492,7 @@
     } else {
       mark = document.createElement('span');
       mark.className = 'module1-reward';
-      mark.textContent = '\u2605';
+      mark.textContent = '★';
     }
     button.appendChild(mark);
   }
