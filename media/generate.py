@@ -28,7 +28,7 @@ GENERATED_FOLDERS = ["development/audio", "development/images", "development/ico
 
 REQUIRED_TOOLS = ["festival", "sox", "lame", "rsvg-convert", "cwebp", "qrencode", "optipng",
                   "woff2_compress", "woff2_decompress", "dpkg-query"]
-REQUIRED_NODE_PACKAGES = ["@twemoji/svg", "@fontsource/fredoka"]
+REQUIRED_NODE_PACKAGES = ["@twemoji/svg", "@fontsource/fredoka", "@fontsource/noto-sans-thai-looped"]
 
 
 def check_prerequisites(project):

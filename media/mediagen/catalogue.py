@@ -8,6 +8,9 @@ from . import audio, cards, files, pictures, sounds, speech, svg
 NODE_MODULES = "node_modules"
 ANDIKA = "/usr/share/fonts/truetype/andika/Andika-Regular.ttf"
 FREDOKA = "@fontsource/fredoka/files/fredoka-latin-600-normal.woff2"
+# The Thai script of the looped face Thai children learn to read (Andika and Fredoka cover Latin only).
+THAI_LOOPED = "@fontsource/noto-sans-thai-looped/files/noto-sans-thai-looped-thai-{weight}-normal.woff2"
+THAI_LOOPED_WEIGHTS = {"Regular": 400, "Bold": 700}
 
 
 def read_table(path):
@@ -78,11 +81,18 @@ def bells(media_dir, tools):
 
 
 def fonts(project_dir, tools):
+    node_modules = os.path.join(project_dir, NODE_MODULES)
+    # TrueType, not WOFF2, for the Thai face: the desktop program hands the same file to its own
+    # dialogs, whose text shaping reads plain font files only.
+    thai = [files.FontConversionItem(f"fonts/NotoSansThaiLooped-{style}.ttf",
+                                     os.path.join(node_modules, THAI_LOOPED.format(weight=weight)),
+                                     "woff2_decompress", tools)
+            for style, weight in THAI_LOOPED_WEIGHTS.items()]
     return [
         files.FontConversionItem("fonts/Andika-Regular.woff2", ANDIKA, "woff2_compress", tools),
         files.FontConversionItem("development/fonts/Fredoka-SemiBold.ttf",
-                                 os.path.join(project_dir, NODE_MODULES, FREDOKA), "woff2_decompress", tools),
-    ]
+                                 os.path.join(node_modules, FREDOKA), "woff2_decompress", tools),
+    ] + thai
 
 
 def notes(media_dir, tools):

@@ -21,6 +21,27 @@ RequestReader::RequestReader(const RequestLimits& limits) : parser_(std::make_un
 
 RequestReader::~RequestReader() = default;
 
+// A header line that begins with a blank continues the line before it
+// (obsolete line folding): refused, as a request that no browser sends.
+bool RequestReader::folds_a_line(std::string_view head_bytes) {
+    for (const char c : head_bytes) {
+        if (head_ended_) {
+            return false;
+        }
+        if (c == '\n') {
+            head_ended_ = line_length_ == 0 && line_start_;
+            line_start_ = true;
+            line_length_ = 0;
+        } else if (c != '\r') {
+            if (line_start_ && line_length_ == 0 && (c == ' ' || c == '\t')) {
+                return true;
+            }
+            ++line_length_;
+        }
+    }
+    return false;
+}
+
 void RequestReader::refuse(int status) {
     state_ = State::refused;
     refusal_status_ = status;
@@ -39,6 +60,10 @@ std::size_t RequestReader::take(std::string_view bytes) {
         taken += used;
         if (in_head) {
             head_bytes_ += used;
+            if (!error && folds_a_line(offer.substr(0, used))) {
+                refuse(400);
+                break;
+            }
         }
         if (error == http::error::need_more) {
             // All the bytes the limit allows are there, and still no end of the head.

@@ -37,16 +37,21 @@ public:
     HttpRequestHead head() const;
     bool keeps_connection() const;
     // Once refused: 400 for a head that is malformed, too long, or announces
-    // a chunked or conflicting body length; 413 for a body above the limit.
+    // a chunked or conflicting body length or folds a header line; 413 for a body above the limit.
     AssetResponse refusal() const;
 
 private:
     void refuse(int status);
+    bool folds_a_line(std::string_view head_bytes);
 
     struct Parser;
     std::unique_ptr<Parser> parser_;
     RequestLimits limits_;
     std::size_t head_bytes_ = 0;
+    // Where the head's line scan stands, across the pieces the bytes arrive in.
+    bool line_start_ = false;
+    std::size_t line_length_ = 0;
+    bool head_ended_ = false;
     State state_ = State::reading;
     int refusal_status_ = 0;
 };

@@ -3,12 +3,14 @@
 #include "context/runtime_folder_rule.hpp"
 #include "src/runtime/fatal_error.hpp"
 #include "src/shell/app_scheme.hpp"
+#include "src/shell/bundled_fonts.hpp"
 #include "src/shell/command_bridge.hpp"
 #include "src/shell/desktop_theme.hpp"
 #include "src/shell/groups/event_listeners.hpp"
 #include "src/shell/host_origin.hpp"
 #include "src/shell/process_arguments.hpp"
 #include "src/shell/profile_folder.hpp"
+#include "src/shell/script_dialogs.hpp"
 #include "src/shell/shell_command_groups.hpp"
 #include "src/shell/shell_error.hpp"
 #include "src/shell/web_process_recovery.hpp"
@@ -82,6 +84,8 @@ Application::Application(AppContext context, SetupHook setup, ShellServices serv
         // The event loop, bound to this (the main) thread. GTK parses none of
         // the program's arguments; the window class is the package name.
         g_set_prgname(std::string(context_.package_metadata.package_name).c_str());
+        // Before GTK lays out any text, so its font map sees the face.
+        add_bundled_fonts(*context_.asset_source);
         if (!gtk_init_check(nullptr, nullptr)) throw ShellError("failed to initialise GTK: cannot open the display");
         if (services_.web_view_runtime_present) web_view_runtime_present_ = services_.web_view_runtime_present();
         // Menu picks reach the pages as events once a page has set a menu.
@@ -150,6 +154,7 @@ void Application::create_window(const WindowRecord& record) {
     WebKitWebView* view = create_web_view(web_context_, options);
     install_command_bridge(webkit_web_view_get_user_content_manager(view), view, *this, record.label);
     install_web_process_recovery(view);
+    install_script_dialogs(view, context_.configuration.product_name.value_or(context_.package_metadata.name));
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     windows_.emplace(record.label, AppWindow{record.label, window, view});
     g_signal_connect(window, "destroy", G_CALLBACK(&Application::window_destroyed), this);

@@ -52,3 +52,18 @@ wait_for_file() {  # wait_for_file FILE: up to 20 s for FILE to hold a line
   for _ in $(seq 200); do [ -s "$1" ] && return 0; sleep 0.1; done
   return 1
 }
+
+# probe_line FILE PID PREFIX N: the Nth line beginning "PREFIX: " that the
+# probe (process PID, writing to FILE) has printed, without the prefix, once it
+# is there (100 s at most: a busy machine is slow); {} when the probe ended
+# without it.
+probe_line() {
+  local line running deadline=$((SECONDS + 100))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    running=$(kill -0 "$2" 2>/dev/null && echo yes)
+    line=$(sed -n "s/^$3: //p" "$1" | sed -n "$4p")
+    if [ -n "$line" ] || [ -z "$running" ]; then break; fi
+    sleep 0.1
+  done
+  echo "${line:-{\}}"
+}

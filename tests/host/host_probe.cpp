@@ -2,7 +2,11 @@
 // serving, set-up), plus a hook that waits for pages to load, runs a script in
 // each and prints its JSON result on standard output, one line per step.
 // Then it closes the window the way the user would, so the process ends with
-// the program's own exit status.
+// the program's own exit status. Every dialog the program opens is described
+// once it is on screen, after "probe-dialog: ": its title, the window it
+// belongs to, its texts as GTK laid them out (the font family of each run of
+// Thai letters, glyphs no font had, whether a text is cut) and the centre of
+// each button in the dialog's own coordinates, for a test to click.
 //
 // usage: veltanor-host-probe STEP...
 //   STEP: [--load URI] (--expect | --expect-reload) ADDRESS-SUFFIX --js FUNCTION-BODY
@@ -14,6 +18,7 @@
 #include "src/host/run.hpp"
 
 #include <gtk/gtk.h>
+#include <nlohmann/json.hpp>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
@@ -21,6 +26,7 @@
 #include <cstring>
 #include <iostream>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -104,6 +110,85 @@ gboolean load_failed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* e
     return FALSE;
 }
 
+// ---- dialogs ----
+
+constexpr const char* dialog_prefix = "probe-dialog: ";
+
+bool is_thai(gunichar c) { return c >= 0x0e00 && c <= 0x0e7f; }
+
+nlohmann::json describe_label(GtkLabel* label) {
+    PangoLayout* layout = gtk_label_get_layout(label);
+    const char* text = pango_layout_get_text(layout);
+    std::set<std::string> thai_families;
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    do {
+        PangoLayoutRun* run = pango_layout_iter_get_run_readonly(iter);
+        if (!run) continue;
+        bool thai = false;
+        for (const char* p = text + run->item->offset; p < text + run->item->offset + run->item->length;
+             p = g_utf8_next_char(p))
+            thai = thai || is_thai(g_utf8_get_char(p));
+        if (!thai) continue;
+        PangoFontDescription* font = pango_font_describe(run->item->analysis.font);
+        thai_families.insert(pango_font_description_get_family(font));
+        pango_font_description_free(font);
+    } while (pango_layout_iter_next_run(iter));
+    pango_layout_iter_free(iter);
+    int width = 0;
+    int height = 0;
+    pango_layout_get_pixel_size(layout, &width, &height);
+    GtkAllocation box;
+    gtk_widget_get_allocation(GTK_WIDGET(label), &box);
+    return {{"text", text},
+            {"thaiFamilies", thai_families},
+            {"unknownGlyphs", pango_layout_get_unknown_glyphs_count(layout)},
+            {"cut", pango_layout_is_ellipsized(layout) || width > box.width || height > box.height}};
+}
+
+void describe_children(GtkWidget* widget, GtkWidget* dialog, nlohmann::json& out) {
+    if (!gtk_widget_get_visible(widget)) return;
+    if (GTK_IS_BUTTON(widget)) {
+        GtkAllocation box;
+        gtk_widget_get_allocation(widget, &box);
+        int x = 0;
+        int y = 0;
+        gtk_widget_translate_coordinates(widget, dialog, box.width / 2, box.height / 2, &x, &y);
+        const char* label = gtk_button_get_label(GTK_BUTTON(widget));
+        out["buttons"].push_back({{"label", label ? label : ""}, {"x", x}, {"y", y}});
+        return;
+    }
+    if (GTK_IS_LABEL(widget) && *gtk_label_get_text(GTK_LABEL(widget)))
+        out["texts"].push_back(describe_label(GTK_LABEL(widget)));
+    if (GTK_IS_CONTAINER(widget)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* child = children; child; child = child->next)
+            describe_children(GTK_WIDGET(child->data), dialog, out);
+        g_list_free(children);
+    }
+}
+
+gboolean describe_new_dialogs(gpointer) {
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item; item = item->next) {
+        GtkWidget* window = GTK_WIDGET(item->data);
+        if (!GTK_IS_DIALOG(window) || !gtk_widget_get_mapped(window) || g_object_get_data(G_OBJECT(window), dialog_prefix))
+            continue;
+        g_object_set_data(G_OBJECT(window), dialog_prefix, window);
+        GtkWindow* parent = gtk_window_get_transient_for(GTK_WINDOW(window));
+        const char* title = gtk_window_get_title(GTK_WINDOW(window));
+        const char* parent_title = parent ? gtk_window_get_title(parent) : nullptr;
+        nlohmann::json out = {{"title", title ? title : ""},
+                              {"modal", gtk_window_get_modal(GTK_WINDOW(window)) != FALSE},
+                              {"parent", parent_title ? nlohmann::json(parent_title) : nlohmann::json()},
+                              {"texts", nlohmann::json::array()},
+                              {"buttons", nlohmann::json::array()}};
+        describe_children(window, window, out);
+        std::cout << dialog_prefix << out.dump() << std::endl;
+    }
+    g_list_free(windows);
+    return G_SOURCE_CONTINUE;
+}
+
 gboolean give_up(gpointer) {
     std::cerr << "host probe: step " << current << " did not complete in time" << std::endl;
     std::_Exit(3);
@@ -135,6 +220,7 @@ int main(int argc, char** argv) {
         // Generous: the callers' whole walks take about 20 s on a quiet machine,
         // several times that when the test suite shares a busy one.
         g_timeout_add_seconds(120, give_up, nullptr);
+        g_timeout_add(100, describe_new_dialogs, nullptr);
     };
     veltanor::run_with(std::move(parts));
 }

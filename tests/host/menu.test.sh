@@ -52,16 +52,7 @@ trap 'rm -f "$output"' EXIT
   --expect /development/index.html --js "$second_step" --expect /development/index.html --js "$third_step" \
   --expect /development/index.html --js "$fourth_step" >"$output" &
 probe_pid=$!
-result() {  # result N: the probe's Nth result, once it is there
-  local line running
-  for _ in $(seq 600); do
-    running=$(kill -0 "$probe_pid" 2>/dev/null && echo yes)
-    line=$(sed -n 's/^probe-result: //p' "$output" | sed -n "$1p")
-    if [ -n "$line" ] || [ -z "$running" ]; then break; fi
-    sleep 0.1
-  done
-  echo "${line:-{\}}"
-}
+result() { probe_line "$output" "$probe_pid" probe-result "$1"; }  # result N: the probe's Nth result
 
 built=$(result 1)
 window=$(xdotool search --onlyvisible --name "^$title\$" | head -n 1)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Pages in the real web view, through the host probe (the program's own parts
-# plus a page observer): the root page served and its redirect followed, the
-# marker globals, local storage kept across two runs, the microphone granted
-# to the host's own origin and refused to another origin.
+# plus a page observer): the root page served and its redirect followed (also
+# from a missing page in a folder), the marker globals, local storage kept
+# across two runs, the microphone granted to the host's own origin and refused
+# to another origin, the about page's way back.
 # usage (inside tests/host/virtual-desktop): pages.test.sh BIN-FOLDER
 set -uo pipefail
 bin="$1"
@@ -50,6 +51,17 @@ follow_link='const link = Object.assign(document.createElement("a"), { href: "ht
   await new Promise((resolve) => setTimeout(resolve, 1000));
   return { href: location.href };'
 
+# A missing page in a folder gets the root page, whose redirect must lead
+# to the landing page in one step, not into ever deeper folders.
+settled='const first = location.href;
+  await new Promise((resolve) => setTimeout(resolve, 1500));
+  return { first, href: location.href };'
+# The about page's Continue goes back to the course page the menu stored.
+about_return='sessionStorage.setItem("veltanor.about.return",
+    "veltanor://veltanor.localhost/development/module2.html?devSection=2");
+  setTimeout(() => document.getElementById("about-go-back").click(), 100);
+  return {};'
+
 # Both runs share the desktop's private data folder, as two starts of the
 # program share the user's.
 output=$("$bin/veltanor-host-probe" \
@@ -62,6 +74,9 @@ output=$("$bin/veltanor-host-probe" \
   --js "$microphone" \
   --expect "${other_origin%/}/development/about.html" --js "$(cat "$here/bridge-remote.js")" \
   --load veltanor://veltanor.localhost/development/about.html --expect /development/about.html --js "$follow_link" \
+  --load veltanor://veltanor.localhost/development/module9.html --expect /development/index.html --js "$settled" \
+  --load veltanor://veltanor.localhost/development/about.html --expect /development/about.html --js "$about_return" \
+  --expect "/development/module2.html?devSection=2" --js 'return { href: location.href };' \
   | results)
 check "the first run ends with status 0" 0 $?
 mapfile -t results <<<"$output"
@@ -109,6 +124,11 @@ check "bridge: another origin may fetch from a channel" '{"error":"no data waits
   "$(json_field "$remote" channel)"
 check "a followed link leaves the window where it was" veltanor://veltanor.localhost/development/about.html \
   "$(json_field "${results[7]:-{\}}" href)"
+landing=veltanor://veltanor.localhost/development/index.html
+check "a missing page in a folder redirects to the landing page" "$landing" "$(json_field "${results[8]:-{\}}" first)"
+check "the landing page stays" "$landing" "$(json_field "${results[8]:-{\}}" href)"
+check "Continue returns to the stored course page" veltanor://veltanor.localhost/development/module2.html?devSection=2 \
+  "$(json_field "${results[10]:-{\}}" href)"
 wait_for_file "$opened"
 check "the link opens in the web browser" "https://example.org/outside?from=lesson" "$(cat "$opened")"
 rm -f "$opened"

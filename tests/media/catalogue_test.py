@@ -325,6 +325,15 @@ class Fonts(unittest.TestCase):
         self.assertEqual(data[:5], b"\x00\x01\x00\x00\x00")
         self.assertEqual(truetype_weight(data), 600)
 
+    def test_thai_looped_truetype_covers_the_thai_letters(self):
+        for style, weight in (("Regular", 400), ("Bold", 700)):
+            with self.subTest(style=style):
+                path = os.path.join(SITE, "fonts", f"NotoSansThaiLooped-{style}.ttf")
+                self.assertEqual(truetype_weight(read(path)), weight)
+                scanned = subprocess.run(["fc-scan", "--format", "%{family}|%{lang}", path],
+                                         capture_output=True, text=True, check=True).stdout
+                self.assertEqual(scanned, "Noto Sans Thai Looped|th")
+
 
 class Pages(unittest.TestCase):
     def test_every_media_path_the_pages_name_exists(self):

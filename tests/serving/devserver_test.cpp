@@ -65,10 +65,6 @@ TEST(RequestReader, ReadsRequestLineAndHeaders) {
         ASSERT_EQ(read_request(one, text_of_head), RequestReader::State::complete) << text_of_head;
         EXPECT_EQ(one.keeps_connection(), keeps) << text_of_head;
     }
-    // An obsolete folded line is joined to its header with a blank.
-    RequestReader folded(RequestLimits{});
-    ASSERT_EQ(read_request(folded, "GET / HTTP/1.1\r\nA: b\r\n folded\r\n\r\n"), RequestReader::State::complete);
-    EXPECT_EQ(folded.head().headers, (HeaderList{{"A", "b folded"}}));
 }
 
 TEST(RequestReader, RefusesMalformedHeads) {
@@ -82,6 +78,21 @@ TEST(RequestReader, RefusesMalformedHeads) {
         EXPECT_EQ(read_request(reader, text), RequestReader::State::refused) << text;
         EXPECT_EQ(reader.refusal().status, 400) << text;
     }
+}
+
+TEST(RequestReader, RefusesFoldedHeaderLines) {
+    for (const char* text : {"GET / HTTP/1.1\r\nA: b\r\n folded\r\n\r\n", "GET / HTTP/1.1\r\nA: b\r\n\tfolded\r\n\r\n"}) {
+        // Whole, and a byte at a time: a fold may arrive split across reads.
+        for (const std::size_t piece : {std::size_t{1000}, std::size_t{1}}) {
+            RequestReader reader(RequestLimits{});
+            EXPECT_EQ(read_request(reader, text, piece), RequestReader::State::refused) << text;
+            EXPECT_EQ(reader.refusal().status, 400) << text;
+        }
+    }
+    // A blank inside a line, and a body that begins with one, are no folds.
+    RequestReader spaced(RequestLimits{});
+    ASSERT_EQ(read_request(spaced, "POST / HTTP/1.1\r\nA:  b c\r\nContent-Length: 2\r\n\r\n x", 1),
+              RequestReader::State::complete);
 }
 
 TEST(RequestReader, DropsBodiesAndRefusesLongOnes) {

@@ -54,8 +54,8 @@ TEST(GeneratedSite, RootPageRedirectsToTheLandingPage) {
     ASSERT_TRUE(page.has_value());
     const std::string text(page->begin(), page->end());
     EXPECT_NE(text.find("<title>Vel Tanor</title>"), std::string::npos);
-    EXPECT_NE(text.find("content=\"0; url=development/index.html\""), std::string::npos);
-    EXPECT_NE(text.find("location.replace(\"development/index.html\")"), std::string::npos);
+    EXPECT_NE(text.find("content=\"0; url=/development/index.html\""), std::string::npos);
+    EXPECT_NE(text.find("location.replace(\"/development/index.html\")"), std::string::npos);
     EXPECT_NE(text.find("<body></body>"), std::string::npos);
 }
 

@@ -55,6 +55,46 @@ describe('about page', { concurrency: true }, () => {
     }
   });
 
+  // Only an address of one of the course's own pages on this origin is
+  // followed; whatever else the key holds leads to the landing page.
+  const returnCases = [
+    { stored: () => pageUrl('module2.html?devSection=2'), to: () => pageUrl('module2.html?devSection=2') },
+    { stored: () => pageUrl('module3.html'), to: () => pageUrl('module3.html') },
+    { stored: () => pageUrl('index.html'), to: () => pageUrl('index.html') },
+    { stored: () => '{' },
+    { stored: () => 'nonsense' },
+    { stored: () => 'javascript:alert(1)' },
+    { stored: () => 'data:text/html,<title>elsewhere</title>' },
+    { stored: () => '//evil.example/development/module1.html' },
+    { stored: () => 'https://evil.example/development/module1.html' },
+    { stored: () => pageUrl('module1.html').replace('127.0.0.1', 'localhost') },
+    { stored: () => pageUrl('about.html') },
+    { stored: () => pageUrl('dev/index.html') },
+    { stored: () => new URL('index.html', session.site.url).href },
+  ];
+  test('Continue follows only an address of one of the course\'s pages', async () => {
+    const { context, page } = await openAbout();
+    try {
+      const dialogs = [];
+      page.on('dialog', (dialog) => { dialogs.push(dialog.message()); dialog.dismiss(); });
+      const went = [];
+      for (const c of returnCases) {
+        const stored = c.stored();
+        await page.goto(pageUrl('about.html'));
+        await page.evaluate((address) => sessionStorage.setItem('veltanor.about.return', address), stored);
+        const navigated = page.waitForEvent('framenavigated', { predicate: (frame) => frame === page.mainFrame(), timeout: 5000 })
+          .then((frame) => frame.url(), () => 'no navigation');
+        await page.click('#about-go-back');
+        went.push({ stored, to: await navigated });
+        await page.waitForLoadState('load');
+      }
+      assert.deepEqual(went, returnCases.map((c) => ({ stored: c.stored(), to: c.to ? c.to() : pageUrl('index.html') })));
+      assert.deepEqual(dialogs, [], 'no stored script ran');
+    } finally {
+      await context.close();
+    }
+  });
+
   test('with session storage refused Continue opens the landing page', async () => {
     const refuse = () => {
       Object.defineProperty(window, 'sessionStorage', { get() { throw new DOMException('refused', 'SecurityError'); } });

@@ -148,6 +148,32 @@ test('the root page lands on the landing page and Back does not return to it', a
   }
 });
 
+// A missing address is answered with the root page, whatever its folder: the
+// redirect must not be resolved against that folder. The refresh alone (no
+// script) must get there too.
+describe('a missing address lands on the landing page in one step', { concurrency: true }, () => {
+  const missing = ['missing.html', 'development/module9.html', 'development/audio/gone/deeper.mp3?v=2'];
+  for (const javaScriptEnabled of [true, false]) {
+    for (const address of missing) {
+      test(`/${address}${javaScriptEnabled ? '' : ', by the refresh alone'}`, async () => {
+        const { context, page } = await openPage(session.browser, { javaScriptEnabled });
+        try {
+          // Where the redirect leads is what matters here, not the landing page itself.
+          await page.route(landingUrl(), (route) => route.fulfill({ contentType: 'text/html', body: '<title>landing</title>' }));
+          const visited = [];
+          page.on('framenavigated', (frame) => { if (frame === page.mainFrame()) visited.push(frame.url()); });
+          await page.goto(new URL(address, session.site.url).href, { waitUntil: 'commit' });
+          await page.waitForURL(landingUrl());
+          await new Promise((resolve) => setTimeout(resolve, 1500));
+          assert.deepEqual(visited, [new URL(address, session.site.url).href, landingUrl()]);
+        } finally {
+          await context.close();
+        }
+      });
+    }
+  }
+});
+
 describe('the microphone gate', { concurrency: true }, () => {
   const cases = [
     { name: 'allowing', microphone: true, expected: 'granted' },

@@ -33,12 +33,19 @@ test('a spoken answer finishes the card: flip, star, light, saved list and summa
   assert.equal((await readBoard(page)).status, '', 'a tap during the opening leaves the status line alone');
   await waitForPlayback(log, 'audio/learner/sound-word/a-ant.mp3', { from: tapAt });
   await page.waitForSelector('#b01.practice-listening', { timeout: 20000 });
+  // As the flip begins (the pointer no longer meets the card once it turns edge-on).
+  const flipStart = page.waitForFunction(() => {
+    const card = document.getElementById('b01');
+    return card.classList.contains('module1-flip') && { hovered: card.matches(':hover'), animation: getComputedStyle(card).animationName };
+  }, null, { polling: 'raf', timeout: 30000 });
   const line = await log.waitFor(matcherLine, { from: tapAt, timeout: 20000 });
   const [, reference, score, verdict] = matcherLine.exec(line.text);
   assert.equal(reference, 'audio/learner/word-only/ant.mp3');
   assert.ok(Number(score) < 1.55 && verdict !== 'different', line.text);
   await page.waitForSelector('#b01.module1-complete .module1-reward');
   assert.ok(await hasClass(page, '#b01', 'module1-flip'));
+  assert.deepEqual(await (await flipStart).jsonValue(), { hovered: true, animation: 'module1-card-flip' },
+    'the card flips under the pointer that tapped it');
   assert.equal(await page.textContent('#b01 .module1-reward'), '\u2605');
   const board = await readBoard(page);
   assert.deepEqual({ lit: board.lit, strip: board.strip }, { lit: 1, strip: '1 of 26 completed' });

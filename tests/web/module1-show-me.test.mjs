@@ -211,7 +211,8 @@ test('a plain visit after the module\'s end: through the checkpoint, show me beg
   await waitForQuiet(page);
   const at = await tapWord(page, log, 'ant');
   await waitForPlayback(log, 'that-is-correct.mp3', { from: at });
-  assert.equal((await readStored(page))['veltanor.module1.progress.v1.section.3'], '["ant"]');
+  // The find is saved once the teacher has named the picture.
+  await page.waitForFunction((key) => localStorage.getItem(key) === '["ant"]', listKey(3), { timeout: 15000 });
   assert.equal((await readBoard(page)).strip, '1 of 1 completed');
   assert.deepEqual(log.pageErrors(), []);
 }));

@@ -236,6 +236,33 @@ describe('Module 2', { concurrency: true }, () => {
     });
   }
 
+  test('a tile shaken earlier bounces when it is the right letter, under the resting pointer', async () => {
+    const { context, page, log } = await openModule2('?devStart=4');
+    try {
+      await page.locator('#start-button').click({ force: true });
+      const word = await presentationEnded(page, log, 'then-spell', 0);
+      assert.notEqual(word[1], word[0], word);
+      const index = (await tiles(page)).findIndex((tile) => tile.char === word[1]);
+      const tile = page.locator('#choice-area .choice').nth(index);
+      await tapUntil(() => tile.click({ force: true }), async () => (await tiles(page))[index].wrong, 'the early tap');
+      let from = log.mark();
+      await tapUntil(() => tapTile(page, { letter: word[0] }),
+        () => log.find(PLAY + `audio/learner/characters/${word[0]}.mp3.`, { from }).length > 0, 'the first letter');
+      await page.waitForFunction(() => document.querySelector('.target-slot img'), null, { timeout: LONG_MS });
+      const bounce = page.waitForFunction((i) => {
+        const element = document.querySelectorAll('#choice-area .choice')[i];
+        return element.classList.contains('selected-bounce') &&
+          { wrong: element.classList.contains('wrong'), hovered: element.matches(':hover'), animation: getComputedStyle(element).animationName };
+      }, index, { polling: 'raf', timeout: LONG_MS });
+      from = log.mark();
+      await tapUntil(() => tile.click({ force: true }),
+        () => log.find(PLAY + `audio/learner/characters/${word[1]}.mp3.`, { from }).length > 0, 'the same tile, now right');
+      assert.deepEqual(await (await bounce).jsonValue(), { wrong: true, hovered: true, animation: 'selected-bounce' });
+    } finally {
+      await context.close();
+    }
+  });
+
   test('umbrella is the 18th word: either l tile fills either slot, then a shake, a rainbow and reading', async () => {
     const { context, page, log } = await openModule2('?devStart=17');
     try {

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
 import {
   useSiteAndBrowser, openPage, openModulePage, LONG_MS, PLAY, courseStub, pause, played, waitForPlay,
-  repeatUntilTaken, rewardsShown,
+  repeatUntilTaken, rewardsShown, assertThaiFromOwnFace,
 } from './support/index.mjs';
 
 const require = createRequire(import.meta.url);
@@ -281,6 +281,8 @@ describe('Module 3', { concurrency: true }, () => {
         'เรากำลังพัฒนาเวลทานอร์อย่างต่อเนื่อง เพื่อเพิ่มคำศัพท์ กิจกรรม และโอกาสในการเรียนรู้ใหม่ ๆ',
         'หวังว่าคุณจะสนุกกับการเรียนรู้ไปกับเรา', 'แล้วพบกันใหม่นะ!']);
       assert.equal(await page.textContent('#farewell-home'), 'หน้าหลัก');
+      await page.evaluate(() => document.fonts.ready);
+      for (const selector of ['.farewell-message p', '#farewell-home']) await assertThaiFromOwnFace(page, selector);
     } finally {
       await context.close();
     }

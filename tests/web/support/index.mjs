@@ -7,6 +7,7 @@ export { ConsoleLog } from './console-log.mjs';
 export { makeTempDir, makeToneWav, makeToneMp3 } from './media-fixtures.mjs';
 export { routePage, routeFile, recordRequests } from './routes.mjs';
 export { playbackProbe, promiseProbe, pageEventRecorder } from './page-probes.mjs';
+export { THAI_FACE, fontsDrawing, assertThaiFromOwnFace } from './fonts.mjs';
 export {
   LONG_MS, PLAY, openModulePage, courseStub, pause, played, waitForPlay, repeatUntilTaken, rewardsShown,
 } from './module-pages.mjs';
