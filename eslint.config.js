@@ -8,7 +8,7 @@ const globals = require('globals');
 // inside a page.
 const PAGE_GLOBALS = Object.fromEntries([
   'AudioManager', 'VelCourse', 'VelInterfaceLanguage', 'VelRewards', 'VelWordMatcher', 'VelCommon',
-  'rewardShake', 'rewardRainbow', 'setScale', 'PLATFORM',
+  'rewardShake', 'rewardRainbow', 'rewardMilestone', 'setScale', 'PLATFORM',
   // A test probe's (tests/web/support/page-probes.mjs).
   'track',
 ].map((name) => [name, 'readonly']));

@@ -777,9 +777,9 @@
   }
 
   function playProgressMilestone(count) {
-    const rewards = window.VelRewards;
+    const give = window.rewardMilestone;
     const total = Math.min(wordLimit, LESSON_WORD_COUNT);
-    return rewards ? rewards.milestone(count, total, SHAKE_TARGET) : Promise.resolve();
+    return typeof give === 'function' ? give(count, total, SHAKE_TARGET) : Promise.resolve();
   }
 
   // ---- listen and repeat ----

@@ -315,8 +315,8 @@
   }
 
   function playModule2Milestone(count, total) {
-    const rewards = window.VelRewards;
-    return rewards ? rewards.milestone(count, total, SHAKE_TARGET) : Promise.resolve();
+    const give = window.rewardMilestone;
+    return typeof give === 'function' ? give(count, total, SHAKE_TARGET) : Promise.resolve();
   }
 
   function updateModule2Progress(done, total) {

@@ -208,8 +208,8 @@
   }
 
   function milestone(done, total) {
-    const rewards = window.VelRewards;
-    return rewards ? rewards.milestone(done, total, SHAKE_TARGET) : Promise.resolve();
+    const give = window.rewardMilestone;
+    return typeof give === 'function' ? give(done, total, SHAKE_TARGET) : Promise.resolve();
   }
 
   function writeFlag(key) {

@@ -159,8 +159,8 @@
     rewardShake: rewardShake,
     rewardRainbow: rewardRainbow,
     preloadSources: [SCORE_BELL, MASTERY_BELL],
-    milestone: milestone,
   };
   window.rewardShake = rewardShake;
   window.rewardRainbow = rewardRainbow;
+  window.rewardMilestone = milestone;
 })();
