@@ -1,7 +1,8 @@
-"""Post-processing shared by every recording: trim, pad, fit a length, encode as MP3."""
+"""Post-processing shared by every recording: trim, pad, fit a length, level and encode as MP3."""
 import os
 import wave
 
+from . import loudness
 from .tools import ToolError, run
 
 SAMPLE_RATE = 44100
@@ -24,16 +25,13 @@ def wav_seconds(path):
         return handle.getnframes() / handle.getframerate()
 
 
-def shape(raw, out, effects, threshold=TRIM_THRESHOLD):
-    """Resamples to 44.1 kHz mono 16-bit, applies the voice's effects, trims silences, pads, normalises.
+def shape(src, out, threshold=TRIM_THRESHOLD):
+    """Resamples to 44.1 kHz mono 16-bit, trims silences and pads; the level is set at encoding.
 
     -R everywhere: sox otherwise dithers with a random seed and no two runs would match.
     """
-    run(["sox", "-R", raw, "-r", str(SAMPLE_RATE), "-c", "1", "-b", "16", out,
-         *effects, "norm", "-3", *trim(threshold), *PAD, "norm", "-1"])
-    if wav_seconds(out) < 0.1:
-        # A lone soft consonant can fall entirely below the trim threshold: keep it untrimmed.
-        run(["sox", "-R", raw, "-r", str(SAMPLE_RATE), "-c", "1", "-b", "16", out, *effects, "norm", "-1"])
+    run(["sox", "-R", src, "-r", str(SAMPLE_RATE), "-c", "1", "-b", "16", out,
+         "norm", "-3", *trim(threshold), *PAD])
 
 
 def fit_length(src, out, target):
@@ -55,3 +53,8 @@ def fit_length(src, out, target):
 
 def encode_mp3(wav, mp3):
     run([*LAME_ARGS, wav, mp3])
+
+
+def encode_all(pairs):
+    """Each (wav, mp3): the clip at the course's loudness, as MP3. Returns the levelled WAVs."""
+    return loudness.normalise_and_encode(pairs, encode_mp3)

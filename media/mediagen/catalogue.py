@@ -3,7 +3,7 @@ import os
 
 import json
 
-from . import audio, cards, files, pictures, sounds, speech, svg
+from . import cards, files, pictures, sounds, speech, svg
 
 NODE_MODULES = "node_modules"
 ANDIKA = "/usr/share/fonts/truetype/andika/Andika-Regular.ttf"
@@ -64,9 +64,8 @@ def recordings(media_dir, tools):
             continue
         length = float(extra["length"]) if "length" in extra else None
         rate = float(extra.get("rate", 1.0))
-        threshold = extra.get("trim", audio.TRIM_THRESHOLD)
-        stretch = float(extra.get("stretch", 1.0))
-        items.append(speech.SpeechItem("development/" + out, speaker, text, length, rate, threshold, stretch,
+        gap = float(extra.get("gap", speech.DEFAULT_GAP))
+        items.append(speech.SpeechItem("development/" + out, speaker, text, length, rate, gap, extra.get("from"),
                                        tools))
     return items
 

@@ -6,7 +6,7 @@ entry under an invented word, and the text carries that word instead.
 import hashlib
 import re
 
-VOWELS = {"aa", "ae", "ah", "ao", "aw", "ay", "eh", "er", "ey", "ih", "iy", "ow", "oy", "uh", "uw"}
+VOWELS = {"aa", "ae", "ah", "ao", "aw", "ax", "ay", "eh", "er", "ey", "ih", "iy", "ow", "oy", "uh", "uw"}
 CONSONANTS = {"b", "ch", "d", "dh", "f", "g", "hh", "jh", "k", "l", "m", "n", "ng", "p", "r", "s",
               "sh", "t", "th", "v", "w", "y", "z", "zh"}
 SPELLING = re.compile(r"/([^/]+)/")

@@ -6,11 +6,11 @@ import struct
 import wave
 from concurrent.futures import ThreadPoolExecutor
 
-from . import audio
+from . import audio, loudness
 from .cache import content_key, file_digest, move_into_cache
 from .tools import run
 
-RECIPE = "sounds-2"
+RECIPE = "sounds-3"
 # Modes of a free metal bar: the glockenspiel's slightly inharmonic, bright ring.
 PARTIALS = [(1.0, 0.5, 1.0), (2.0, 0.18, 1.6), (2.756, 0.25, 2.2), (5.404, 0.1, 3.6), (8.933, 0.06, 5.0)]
 
@@ -24,7 +24,8 @@ class BellItem:
         self.length = length
         self.ring = ring
         self.notes = notes
-        self.key = content_key(RECIPE, tools, "bell", PARTIALS, length, ring, notes, audio.LAME_ARGS)
+        self.key = content_key(RECIPE, tools, "bell", PARTIALS, length, ring, notes, audio.LAME_ARGS,
+                               loudness.RECIPE)
 
     def render(self, path):
         rate = audio.SAMPLE_RATE
@@ -62,7 +63,7 @@ class CoughItem:
 
     def __init__(self, out, tools):
         self.out = out
-        self.key = content_key(RECIPE, tools, "cough", audio.LAME_ARGS)
+        self.key = content_key(RECIPE, tools, "cough", audio.LAME_ARGS, loudness.RECIPE)
 
     def render(self, path):
         base = path[:-4]
@@ -87,25 +88,23 @@ class RecordedItem:
         self.out = out
         self.source = source
         self.key = content_key(RECIPE, tools, "recorded", file_digest(source), audio.TRIM, audio.PAD,
-                               audio.LAME_ARGS)
+                               audio.LAME_ARGS, loudness.RECIPE)
 
     def render(self, path):
-        audio.shape(self.source, path, [])
-
-
-def produce_one(item, cache):
-    scratch = cache.scratch()
-    try:
-        wav = os.path.join(scratch, "sound.wav")
-        item.render(wav)
-        mp3 = os.path.join(scratch, "sound.mp3")
-        audio.encode_mp3(wav, mp3)
-        move_into_cache(mp3, cache.path(item.key, item.ext))
-    finally:
-        shutil.rmtree(scratch, ignore_errors=True)
+        audio.shape(self.source, path)
 
 
 def produce(items, cache, jobs):
-    with ThreadPoolExecutor(max(1, jobs)) as pool:
-        for future in [pool.submit(produce_one, item, cache) for item in items]:
-            future.result()
+    """Renders the sounds side by side, then levels and encodes them together."""
+    scratch = cache.scratch()
+    try:
+        wavs = [os.path.join(scratch, f"{n}.wav") for n in range(len(items))]
+        with ThreadPoolExecutor(max(1, jobs)) as pool:
+            for future in [pool.submit(item.render, wav) for item, wav in zip(items, wavs)]:
+                future.result()
+        mp3s = [wav[:-4] + ".mp3" for wav in wavs]
+        audio.encode_all(list(zip(wavs, mp3s)))
+        for item, mp3 in zip(items, mp3s):
+            move_into_cache(mp3, cache.path(item.key, item.ext))
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)

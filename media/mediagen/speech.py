@@ -4,84 +4,131 @@ import shutil
 import wave
 from concurrent.futures import ThreadPoolExecutor
 
-from . import audio, phonemes
+from . import audio, letters, loudness, phonemes
 from .cache import content_key, move_into_cache
 from .tools import run
-from .voices import VOICES, effects, engine_rate
+from .voices import FESTIVAL_VOICE, VOICES, engine_rate, recipe, transform_all
 
-RECIPE = "speech-6"
-# " | " in a text splits it into utterances spoken apart, with this much more silence between them
-# than the voice's own pauses (a letter's sound, then its word).
+RECIPE = "speech-7"
+# " | " in a text splits it into parts spoken apart: each is trimmed, and `gap` seconds of silence
+# stand between them (a letter's sound, then its word; the sentences of a long speech).
 PART_SEPARATOR = " | "
-PART_GAP = 0.15
+DEFAULT_GAP = 0.45
+# What the letter sounds depend on, for the cache key.
+LETTER_RECIPE = (letters.HELD_RATE, letters.SHORT_RATE, letters.EDGE, letters.HOLD_SECONDS, letters.HOLD_FADES,
+                 sorted(letters.VOWEL_ONSET.items()), letters.ONSET_FADE, letters.MIN_RELEASE, letters.BURST,
+                 letters.BURST_SHARE, letters.EVEN_STEP, letters.LONGEST_SEGMENTS)
 
 
 def scheme_string(text):
     return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
 
 
+def lone_spelling(part):
+    """The phones of a part that is a single phoneme spelling ("/k w/"), else None."""
+    match = phonemes.SPELLING.fullmatch(part.strip())
+    return match.group(1).split() if match else None
+
+
 class SpeechItem:
+    """A recording: the text's parts synthesised, joined, turned into the speaker, fitted and levelled.
+
+    With `source` (a word), a part that is one phoneme spelling is cut from the speaker's synthesis
+    of that word instead of being synthesised alone (letter sounds).
+    """
     ext = ".mp3"
 
-    def __init__(self, out, speaker, text, length, rate, threshold, stretch, tools):
+    def __init__(self, out, speaker, text, length, rate, gap, source, tools):
         if speaker not in VOICES:
             raise ValueError(f"{out}: unknown speaker '{speaker}'")
         self.out = out
         self.speaker = speaker
-        self.text = text
         self.length = length
         self.rate = engine_rate(speaker, rate)
-        self.threshold = threshold
-        # Time-stretching suits held sounds (a vowel, "mmm", "sss"), which the engine keeps short
-        # when they stand alone whatever its rate.
-        self.effects = effects(speaker) + (["tempo", "-s", f"{1 / stretch:.4f}"] if stretch != 1.0 else [])
-        self.spoken, self.lexicon = phonemes.expand(text)
-        self.key = content_key(RECIPE, tools, VOICES[speaker], self.rate, self.spoken, self.lexicon, length,
-                               PART_GAP, self.effects, audio.LAME_ARGS, audio.trim(threshold), audio.PAD)
+        self.gap = gap
+        self.parts = []
+        # About how long the synthesis takes, to share the work out.
+        self.load = len(text) + 20
+        for part in text.split(PART_SEPARATOR):
+            phones = lone_spelling(part) if source else None
+            if phones:
+                phonemes.syllables(" ".join(phones))  # names every phone it knows, or fails
+                self.parts.append(("cut", phones, source, letters.source_text(source)))
+            else:
+                spoken, lexicon = phonemes.expand(part)
+                self.parts.append(("say", spoken, lexicon))
+        # A clip of voiceless noise alone keeps the voice's formants but has no pitch to shift.
+        self.pitched = not (len(self.parts) == 1 and self.parts[0][0] == "cut" and letters.pitchless(self.parts[0][1]))
+        self.key = content_key(RECIPE, tools, recipe(speaker), self.pitched, self.rate, self.parts, length, gap,
+                               LETTER_RECIPE if source else None, loudness.RECIPE, audio.LAME_ARGS, audio.TRIM,
+                               audio.PAD)
 
 
-class Utterance:
-    """One text to synthesise into one raw WAV file."""
-
-    def __init__(self, spoken, rate, lexicon, raw):
-        self.spoken = spoken
-        self.rate = rate
-        self.lexicon = lexicon
-        self.raw = raw
-
-
-def festival_script(parts, lexicon):
-    """A festival program that saves each (text, speaking rate, wav path) part; lexicon entries first."""
-    lines = [f"({VOICES['teacher']['festival_voice']})", "(define voice_engine_params hts_engine_params)"]
+def festival_script(jobs, lexicon):
+    """A festival program that saves each (text, speaking rate, wav path, segments path or None);
+    lexicon entries first. The segments file lists each segment's name, end time and word."""
+    lines = [f"({FESTIVAL_VOICE})", "(define voice_engine_params hts_engine_params)",
+             "(define (save-segments utt path) (let ((fd (fopen path \"w\")))"
+             " (mapcar (lambda (s) (format fd \"%s %f %s\\n\" (item.name s) (item.feat s \"end\")"
+             " (item.feat s \"R:SylStructure.parent.parent.name\")))"
+             " (utt.relation.items utt 'Segment)) (fclose fd)))"]
     lines += sorted(set(lexicon))
-    for text, rate, wav in parts:
+    for text, rate, wav, segments in jobs:
         lines.append(f"(set! hts_engine_params (append voice_engine_params (list (list \"-r\" {rate}))))")
-        lines.append(f"(utt.save.wave (SynthText {scheme_string(text)}) {scheme_string(wav)} 'riff)")
+        lines.append(f"(set! utt (SynthText {scheme_string(text)}))")
+        lines.append(f"(utt.save.wave utt {scheme_string(wav)} 'riff)")
+        if segments:
+            lines.append(f"(save-segments utt {scheme_string(segments)})")
     return "\n".join(lines) + "\n"
 
 
-def synthesise(utterances, scratch):
-    """Runs one festival process for all the utterances; each raw file holds its parts joined."""
-    parts, lexicon, joins = [], [], []
-    for n, utterance in enumerate(utterances):
-        lexicon += utterance.lexicon
+def synthesise(items, scratch):
+    """Runs one festival process for all the items; returns each item's raw engine output, its
+    parts joined."""
+    jobs, lexicon, plans = [], [], []
+    for n, item in enumerate(items):
         files = []
-        for i, text in enumerate(utterance.spoken.split(PART_SEPARATOR)):
-            files.append(os.path.join(scratch, f"u{n}.part{i}.wav"))
-            parts.append((text, utterance.rate, files[-1]))
-        joins.append((files, utterance.raw))
+        for i, part in enumerate(item.parts):
+            base = os.path.join(scratch, f"u{n}.part{i}")
+            if part[0] == "cut":
+                _, phones, word, said = part
+                jobs.append((said, letters.rate_for(phones), base + ".source.wav", base + ".seg"))
+                files.append(("cut", base, phones, word))
+            else:
+                _, spoken, entries = part
+                lexicon += entries
+                jobs.append((spoken, item.rate, base + ".wav", None))
+                files.append(("say", base))
+        plans.append(files)
     script = os.path.join(scratch, "batch.scm")
     with open(script, "w", encoding="utf-8") as handle:
-        handle.write(festival_script(parts, lexicon))
+        handle.write(festival_script(jobs, lexicon))
     run(["festival", "--batch", script])
-    for files, raw in joins:
-        if len(files) == 1:
-            os.replace(files[0], raw)
-            continue
-        gap = raw + ".gap.wav"
-        run(["sox", "-R", "-n", "-r", str(wav_rate(files[0])), "-c", "1", "-b", "16", gap, "trim", "0", str(PART_GAP)])
-        joined = [f for pair in zip(files, [gap] * len(files)) for f in pair][:-1]
-        run(["sox", "-R", *joined, raw])
+    raws = []
+    for n, (item, files) in enumerate(zip(items, plans)):
+        wavs = []
+        for entry in files:
+            if entry[0] == "cut":
+                _, base, phones, word = entry
+                letters.cut(base + ".source.wav", base + ".seg", phones, word, base + ".wav")
+            wavs.append(entry[1] + ".wav")
+        raws.append(join(wavs, item.gap, os.path.join(scratch, f"u{n}.raw.wav")))
+    return raws
+
+
+def join(wavs, gap, raw):
+    """One part as it is; several trimmed of their silences, with `gap` seconds between them."""
+    if len(wavs) == 1:
+        return wavs[0]
+    rate = wav_rate(wavs[0])
+    silence = raw + ".gap.wav"
+    run(["sox", "-R", "-n", "-r", str(rate), "-c", "1", "-b", "16", silence, "trim", "0", str(gap)])
+    trimmed = []
+    for wav in wavs:
+        trimmed.append(wav + ".trim.wav")
+        run(["sox", "-R", wav, trimmed[-1], "norm", "-3", *audio.TRIM])
+    run(["sox", "-R", *[f for pair in zip(trimmed, [silence] * len(trimmed)) for f in pair][:-1], raw])
+    return raw
 
 
 def wav_rate(path):
@@ -89,25 +136,30 @@ def wav_rate(path):
         return handle.getframerate()
 
 
-def finish(item, raw, base):
-    """Shapes, fits and encodes one raw synthesis; returns the MP3's path."""
-    audio.shape(raw, base + ".shaped.wav", item.effects, item.threshold)
-    final = base + ".shaped.wav"
-    if item.length:
-        audio.fit_length(final, base + ".fit.wav", item.length)
-        final = base + ".fit.wav"
-    audio.encode_mp3(final, base + ".mp3")
-    return base + ".mp3"
+def render(items, scratch):
+    """Synthesises, shapes and fits the items; returns each one's WAV before levelling."""
+    raws = synthesise(items, scratch)
+    bases = [os.path.join(scratch, f"u{n}") for n in range(len(items))]
+    transform_all([(item.speaker, raw, base + ".voiced.wav", item.pitched)
+                   for item, raw, base in zip(items, raws, bases)])
+    finals = []
+    for item, base in zip(items, bases):
+        audio.shape(base + ".voiced.wav", base + ".shaped.wav")
+        final = base + ".shaped.wav"
+        if item.length:
+            audio.fit_length(final, base + ".fit.wav", item.length)
+            final = base + ".fit.wav"
+        finals.append(final)
+    return finals
 
 
 def produce_batch(items, cache):
     scratch = cache.scratch()
     try:
-        raws = [os.path.join(scratch, item.key + ".raw.wav") for item in items]
-        synthesise([Utterance(item.spoken, item.rate, item.lexicon, raw) for item, raw in zip(items, raws)],
-                   scratch)
-        for item, raw in zip(items, raws):
-            mp3 = finish(item, raw, os.path.join(scratch, item.key))
+        wavs = render(items, scratch)
+        mp3s = [os.path.join(scratch, item.key + ".mp3") for item in items]
+        audio.encode_all(list(zip(wavs, mp3s)))
+        for item, mp3 in zip(items, mp3s):
             move_into_cache(mp3, cache.path(item.key, item.ext))
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
@@ -115,12 +167,13 @@ def produce_batch(items, cache):
 
 def produce(items, cache, jobs):
     """Synthesises the items in `jobs` festival processes of about equal work."""
+    items = list({item.key: item for item in items}.values())  # a recording under two names is made once
     batches = [[] for _ in range(max(1, min(jobs, len(items))))]
     loads = [0] * len(batches)
-    for item in sorted(items, key=lambda it: (-len(it.spoken), it.out)):
+    for item in sorted(items, key=lambda it: (-it.load, it.out)):
         lightest = loads.index(min(loads))
         batches[lightest].append(item)
-        loads[lightest] += len(item.spoken) + 20
+        loads[lightest] += item.load
     with ThreadPoolExecutor(len(batches)) as pool:
         for future in [pool.submit(produce_batch, batch, cache) for batch in batches]:
             future.result()

@@ -1,7 +1,8 @@
 #pragma once
 // Which permission requests of a page the shell grants: audio capture (the
-// microphone) asked by a page of the host's own origin, and nothing else.
+// microphone) asked by a frame of the host's own origin, and nothing else.
 
+#include <string>
 #include <string_view>
 
 typedef struct _WebKitWebView WebKitWebView;
@@ -17,8 +18,14 @@ struct MediaRequest {
 // The rule itself: `page_uri` is the address of the page that asked.
 bool grants_media_request(std::string_view page_uri, const MediaRequest& request);
 
-// Answers every "permission-request" of `view` by that rule; any request that
-// is not for user media is refused.
+// A request does not say which frame asked, only the top page's address is
+// known. This script, placed at document start in every frame, takes capture
+// away from each frame of another origin before its own scripts run, so that
+// only our own frames can ask at all.
+std::string capture_guard_script();
+
+// Answers every "permission-request" of `view` by that rule (any request that
+// is not for user media is refused) and places the capture guard in its frames.
 void install_permission_policy(WebKitWebView* view);
 
 }  // namespace veltanor

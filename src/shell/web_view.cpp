@@ -64,8 +64,13 @@ WebKitWebView* create_web_view(WebKitWebContext* context, const WebViewOptions& 
     if (options.freeze_prototypes) add_document_start_script(scripts, std::string(freeze_prototypes_script));
     add_document_start_script(scripts, marker_script());
 
+    // Sound may start without a gesture. The setting above covers media
+    // elements only: by the default policy an audio context waits for a tap,
+    // and the tap that resumes it then waits for the output to start.
+    WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings,
-                                              "user-content-manager", scripts, nullptr));
+                                              "user-content-manager", scripts, "website-policies", policies, nullptr));
+    g_object_unref(policies);
     g_object_unref(settings);
     g_object_unref(scripts);
 

@@ -8,12 +8,18 @@
 // Thai letters, glyphs no font had, whether a text is cut) and the centre of
 // each button in the dialog's own coordinates, for a test to click.
 //
-// usage: veltanor-host-probe STEP...
-//   STEP: [--load URI] (--expect | --expect-reload) ADDRESS-SUFFIX --js FUNCTION-BODY
+// usage: veltanor-host-probe [--page-script SOURCE] STEP...
+//   STEP: [--load URI] (--expect | --expect-reload) ADDRESS-SUFFIX [--after-message TEXT] --js FUNCTION-BODY
 //   --expect-reload waits for a page load that finishes after the step began
 //   (the page reloading on its own) instead of taking the page as it is.
 //   The body runs as an async function; its return value is printed as JSON
 //   after "probe-result: ".
+//   A step's script runs as a user's action would: with a user gesture. To
+//   watch a page untouched, --page-script places SOURCE in the top frame of
+//   every page before its own scripts; it may post text messages with
+//   window.webkit.messageHandlers.probe.postMessage(text), each printed after
+//   "probe-message: " at once. --after-message holds the step's script back
+//   until a message containing TEXT has come.
 
 #include "src/host/run.hpp"
 
@@ -21,6 +27,7 @@
 #include <nlohmann/json.hpp>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,17 +43,21 @@ struct Step {
     std::optional<std::string> load;
     std::string expect;
     bool after_new_load = false;
+    std::optional<std::string> after_message;
     std::string script;
 };
 
 // Other programs on the session (the accessibility registry) may write to
 // the same standard output; results carry this prefix.
 constexpr const char* result_prefix = "probe-result: ";
+constexpr const char* message_prefix = "probe-message: ";
 
 std::vector<Step> steps;
 std::size_t current = 0;
 bool evaluating = false;
 bool waiting_for_load = false;
+std::optional<std::string> page_script;
+std::vector<std::string> messages;
 
 bool ends_with(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -62,6 +73,10 @@ void evaluate_when_loaded(WebKitWebView* view, bool just_finished = false) {
         return;
     const char* uri = webkit_web_view_get_uri(view);
     if (!uri || !ends_with(uri, steps[current].expect)) return;
+    if (const auto& awaited = steps[current].after_message;
+        awaited && std::none_of(messages.begin(), messages.end(),
+                                [&](const std::string& message) { return message.find(*awaited) != std::string::npos; }))
+        return;
     evaluating = true;
     webkit_web_view_call_async_javascript_function(view, steps[current].script.c_str(), -1, nullptr, nullptr,
                                                    nullptr, nullptr, evaluated, nullptr);
@@ -103,6 +118,26 @@ void load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
     if (event != WEBKIT_LOAD_FINISHED) return;
     waiting_for_load = false;
     evaluate_when_loaded(view, true);
+}
+
+void message_received(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer view) {
+    char* text = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
+    std::cout << message_prefix << text << std::endl;
+    messages.emplace_back(text);
+    g_free(text);
+    evaluate_when_loaded(WEBKIT_WEB_VIEW(view));
+}
+
+// The page script and its message channel, on the view's own content manager.
+void watch_pages(WebKitWebView* view) {
+    WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view);
+    WebKitUserScript* script =
+        webkit_user_script_new(page_script->c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(manager, script);
+    webkit_user_script_unref(script);
+    g_signal_connect(manager, "script-message-received::probe", G_CALLBACK(message_received), view);
+    webkit_user_content_manager_register_script_message_handler(manager, "probe");
 }
 
 gboolean load_failed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error, gpointer) {
@@ -200,7 +235,9 @@ int main(int argc, char** argv) {
     Step step;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
-        if (flag == "--load") step.load = argv[i + 1];
+        if (flag == "--page-script") page_script = argv[i + 1];
+        else if (flag == "--after-message") step.after_message = argv[i + 1];
+        else if (flag == "--load") step.load = argv[i + 1];
         else if (flag == "--expect" || flag == "--expect-reload") {
             step.expect = argv[i + 1];
             step.after_new_load = flag == "--expect-reload";
@@ -217,6 +254,7 @@ int main(int argc, char** argv) {
     parts.shell.web_view_created = [](veltanor::Application&, WebKitWebView* view) {
         g_signal_connect(view, "load-changed", G_CALLBACK(load_changed), nullptr);
         g_signal_connect(view, "load-failed", G_CALLBACK(load_failed), nullptr);
+        if (page_script) watch_pages(view);
         // Generous: the callers' whole walks take about 20 s on a quiet machine,
         // several times that when the test suite shares a busy one.
         g_timeout_add_seconds(120, give_up, nullptr);

@@ -2,14 +2,15 @@
 # Pages in the real web view, through the host probe (the program's own parts
 # plus a page observer): the root page served and its redirect followed (also
 # from a missing page in a folder), the marker globals, local storage kept
-# across two runs, the microphone granted to the host's own origin and refused
-# to another origin, the about page's way back.
+# across two runs, the microphone granted to the host's own origin and its
+# frames and refused to another origin (also to its frame inside one of our
+# pages), the about page's way back.
 # usage (inside tests/host/virtual-desktop): pages.test.sh BIN-FOLDER
 set -uo pipefail
 bin="$1"
 here="$(dirname "$0")"
 . "$here/checks.sh"
-trap '[ -n "${server:-}" ] && kill "$server" 2>/dev/null' EXIT
+trap 'kill ${server:-} ${fixtures:-} 2>/dev/null' EXIT
 results() { sed -n 's/^probe-result: //p'; }
 
 # Another origin: the development server on loopback.
@@ -17,6 +18,12 @@ coproc serve { exec "$bin/veltanor-serve" --port 0; }
 server=$serve_PID
 read -r -u "${serve[0]}" other_origin
 check_match "the development server gives its address" '^http://127\.0\.0\.1:[0-9]+/?$' "$other_origin"
+# A third origin for pages of the test's own.
+coproc serve_fixtures { exec node --input-type=module -e '
+  const { startStaticServer } = await import(process.argv[1]);
+  console.log((await startStaticServer(process.argv[2])).url);' "$here/../web/support/static-server.mjs" "$here/fixtures"; }
+fixtures=$serve_fixtures_PID
+read -r -u "${serve_fixtures[0]}" fixture_origin
 
 token="kept-$RANDOM-$RANDOM"
 first_page='return { href: location.href, title: document.title,
@@ -41,6 +48,30 @@ microphone='try {
   } catch (error) {
     return { granted: false, error: error.name };
   }'
+
+# Frames in one of our pages: one of our own origin and one of another that
+# may use the microphone by its allow attribute. The frames come a while
+# after the step began: a frame loaded in a user's gesture counts as a
+# followed link.
+frames='await new Promise((resolve) => setTimeout(resolve, 1500));
+  const frame = (src, allow) => new Promise((resolve) => {
+    const element = Object.assign(document.createElement("iframe"), { src, allow });
+    element.onload = () => resolve(element.contentWindow);
+    document.body.append(element);
+  });
+  const ours = await frame("about.html", "microphone");
+  let own;
+  try {
+    const stream = await ours.navigator.mediaDevices.getUserMedia({ audio: true });
+    stream.getTracks().forEach((track) => track.stop());
+    own = "granted";
+  } catch (error) {
+    own = error.name;
+  }
+  const answer = new Promise((resolve) => addEventListener("message", (event) => resolve(event.data)));
+  await frame("'"${fixture_origin}microphone-frame.html"'", "microphone");
+  const other = await Promise.race([answer, new Promise((resolve) => setTimeout(() => resolve("no answer"), 20000))]);
+  return { own, other };'
 
 # A link to another site opens in the desktop's web browser, not in the window.
 opened="$(mktemp)"
@@ -74,6 +105,7 @@ output=$("$bin/veltanor-host-probe" \
   --js "$microphone" \
   --expect "${other_origin%/}/development/about.html" --js "$(cat "$here/bridge-remote.js")" \
   --load veltanor://veltanor.localhost/development/about.html --expect /development/about.html --js "$follow_link" \
+  --expect /development/about.html --js "$frames" \
   --load veltanor://veltanor.localhost/development/module9.html --expect /development/index.html --js "$settled" \
   --load veltanor://veltanor.localhost/development/about.html --expect /development/about.html --js "$about_return" \
   --expect "/development/module2.html?devSection=2" --js 'return { href: location.href };' \
@@ -124,11 +156,16 @@ check "bridge: another origin may fetch from a channel" '{"error":"no data waits
   "$(json_field "$remote" channel)"
 check "a followed link leaves the window where it was" veltanor://veltanor.localhost/development/about.html \
   "$(json_field "${results[7]:-{\}}" href)"
+check "a frame of our own origin gets the microphone" granted "$(json_field "${results[8]:-{\}}" own)"
+other_frame=$(json_field "${results[8]:-{\}}" other)
+check "a frame of another origin is refused the microphone, itself, by an interface of a fresh frame, in that frame" \
+  "NotAllowedError NotAllowedError NotAllowedError" \
+  "$(json_field "$other_frame" own) $(json_field "$other_frame" borrowed) $(json_field "$other_frame" inFresh)"
 landing=veltanor://veltanor.localhost/development/index.html
-check "a missing page in a folder redirects to the landing page" "$landing" "$(json_field "${results[8]:-{\}}" first)"
-check "the landing page stays" "$landing" "$(json_field "${results[8]:-{\}}" href)"
+check "a missing page in a folder redirects to the landing page" "$landing" "$(json_field "${results[9]:-{\}}" first)"
+check "the landing page stays" "$landing" "$(json_field "${results[9]:-{\}}" href)"
 check "Continue returns to the stored course page" veltanor://veltanor.localhost/development/module2.html?devSection=2 \
-  "$(json_field "${results[10]:-{\}}" href)"
+  "$(json_field "${results[11]:-{\}}" href)"
 wait_for_file "$opened"
 check "the link opens in the web browser" "https://example.org/outside?from=lesson" "$(cat "$opened")"
 rm -f "$opened"

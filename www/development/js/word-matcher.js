@@ -312,6 +312,19 @@
     }
   }
 
+  // A reference context only decodes. Suspended before it first runs, it
+  // never opens the sound output: a page loading 26 references would
+  // otherwise start 26 outputs (in WebKit all of them at the page's first
+  // tap, delaying the sound that the tap asked for).
+  function holdOutput(context) {
+    try {
+      var suspending = context.suspend();
+      if (suspending && typeof suspending.catch === "function") suspending.catch(function () {});
+    } catch (ignored) {
+      // A platform without suspend decodes all the same.
+    }
+  }
+
   // URL (exactly as passed) -> promise of its feature sequence. Failures stay
   // too: a reference that did not load fails again without a new fetch.
   const referenceCache = new Map();
@@ -323,6 +336,7 @@
       const ContextClass = audioContextClass();
       if (!ContextClass) throw new TypeError("Web Audio API is not supported in this environment.");
       context = new ContextClass();
+      holdOutput(context);
     } catch (error) {
       return Promise.reject(error);
     }

@@ -1,0 +1,109 @@
+"""Every clip at one loudness: EBU R128 integrated loudness, true peak checked after MP3 encoding.
+
+Peak normalisation lets one click set the level of a whole clip; loudness is what a listener hears.
+A gentle look-ahead limiter takes the few peaks that would otherwise pass the ceiling (the burst of a
+stop, a laugh), and the encoded file is measured again, since the encoder can push a peak over.
+ffmpeg does the measuring and the levelling, many clips in one process: starting it costs more than
+the work on a short clip.
+"""
+import re
+
+from .measure import LOUDNESS_FILTER
+from .tools import ToolError, run
+
+TARGET_LUFS = -18.0
+CEILING_DBTP = -1.0
+# Where the limiter holds sample peaks: below the true-peak ceiling by what the space between
+# samples and the MP3 encoder add back.
+LIMIT_DBFS = -2.5
+# How far a clip may end from the target before its gain is corrected once more; a clip whose
+# peaks the limiter holds may stay a little quieter rather than be squeezed harder.
+TOLERANCE_LU = 0.5
+LIMITED_TOLERANCE_LU = 1.2
+ATTEMPTS = 6
+# Clips per ffmpeg process.
+CHUNK = 48
+# What a levelled clip depends on, for the cache key.
+RECIPE = (TARGET_LUFS, CEILING_DBTP, LIMIT_DBFS, TOLERANCE_LU, LIMITED_TOLERANCE_LU)
+BITEXACT = ["-fflags", "+bitexact", "-flags:a", "+bitexact", "-map_metadata", "-1"]
+
+SUMMARY = re.compile(r"\[Parsed_ebur128_(\d+) @ [^\]]*\] Summary:\s+Integrated loudness:\s+I:\s+(\S+) LUFS"
+                     r".*?True peak:\s+Peak:\s+(\S+) dBFS", re.S)
+
+
+def chunks(items):
+    return [items[i:i + CHUNK] for i in range(0, len(items), CHUNK)]
+
+
+def measure_all(paths):
+    """[(integrated loudness in LUFS, true peak in dBTP)] of the clips, as ffmpeg's EBU R128 meter reads them.
+
+    The silence that LOUDNESS_FILTER adds lets a clip shorter than one 400 ms gating block be measured.
+    """
+    results = []
+    for part in chunks(paths):
+        inputs = [arg for path in part for arg in ("-i", path)]
+        graph = ";".join(f"[{i}:a]{LOUDNESS_FILTER}[m{i}]" for i in range(len(part)))
+        outputs = [arg for i in range(len(part)) for arg in ("-map", f"[m{i}]", "-f", "null", "-")]
+        log = run(["ffmpeg", "-nostats", "-hide_banner", *inputs, "-filter_complex", graph, *outputs]).stderr
+        # Each chain's meter is filter 2i+1; ffmpeg may print an empty summary first, so the last counts.
+        found = {int(n): (float(i), float(p)) for n, i, p in SUMMARY.findall(log.decode("utf-8", "replace"))}
+        for i, path in enumerate(part):
+            if 2 * i + 1 not in found:
+                raise ToolError(f"ffmpeg gave no loudness summary for {path}")
+            results.append(found[2 * i + 1])
+    return results
+
+
+def level_all(jobs):
+    """Writes each (source, output, gain in dB): the gain, then the limiter, whose look-ahead delay is
+    compensated so that the length stays exact."""
+    limit = 10 ** (LIMIT_DBFS / 20)
+    for part in chunks(jobs):
+        inputs = [arg for src, _, _ in part for arg in ("-i", src)]
+        graph = ";".join(f"[{i}:a]volume={gain:.3f}dB:precision=double,"
+                         f"alimiter=limit={limit:.5f}:attack=3:release=60:level=false:latency=true[l{i}]"
+                         for i, (_, _, gain) in enumerate(part))
+        outputs = [arg for i, (_, out, _) in enumerate(part)
+                   for arg in ("-map", f"[l{i}]", "-c:a", "pcm_s16le", *BITEXACT, out)]
+        run(["ffmpeg", "-v", "error", "-y", *inputs, "-filter_complex", graph, *outputs])
+
+
+def normalise_and_encode(pairs, encode):
+    """Brings every (wav, mp3) pair's WAV to the target loudness and encodes it with `encode(wav, mp3)`
+    within the ceiling. Returns the levelled WAV of each pair (what the MP3 was encoded from)."""
+    levelled = [wav[:-4] + ".level.wav" for wav, _ in pairs]
+    gains = []
+    for (wav, _), (level, _) in zip(pairs, measure_all([wav for wav, _ in pairs])):
+        if level < -69:
+            raise ToolError(f"{wav}: silent")
+        gains.append(TARGET_LUFS - level)
+    capped = [False] * len(pairs)
+    pending = list(range(len(pairs)))
+    for _ in range(ATTEMPTS):
+        level_all([(pairs[i][0], levelled[i], gains[i]) for i in pending])
+        for i in pending:
+            encode(levelled[i], pairs[i][1])
+        still = []
+        for i, (level, peak) in zip(pending, measure_all([pairs[i][1] for i in pending])):
+            limited = peak > LIMIT_DBFS - 0.5
+            if peak > CEILING_DBTP:
+                gains[i] -= peak - CEILING_DBTP + 0.5
+                capped[i] = True
+            elif capped[i] and level < TARGET_LUFS:
+                continue
+            elif limited and -LIMITED_TOLERANCE_LU <= level - TARGET_LUFS <= TOLERANCE_LU:
+                continue
+            elif abs(level - TARGET_LUFS) > TOLERANCE_LU:
+                # The limiter takes back part of a rise: ask for more.
+                gains[i] += (TARGET_LUFS - level) * (2 if limited and level < TARGET_LUFS else 1)
+            else:
+                continue
+            still.append((i, peak))
+        pending = [i for i, _ in still]
+        if not pending:
+            return levelled
+    over = [f"{pairs[i][0]} ({peak} dBTP)" for i, peak in still if peak > CEILING_DBTP]
+    if over:
+        raise ToolError(f"true peak over {CEILING_DBTP} dBTP after {ATTEMPTS} attempts: {', '.join(over)}")
+    return levelled

@@ -1,0 +1,100 @@
+"""Measurements of decoded recordings with numpy: level envelope, silences and pitch (YIN)."""
+import subprocess
+
+import numpy as np
+
+RATE = 16000
+FRAME = 0.01
+
+
+def decode(path, rate=RATE):
+    """The clip as the real decoder gives it, as floats in [-1, 1]."""
+    pcm = subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-f", "s16le", "-ac", "1", "-ar", str(rate), "-"],
+                         capture_output=True, check=True).stdout
+    return np.frombuffer(pcm, dtype="<i2").astype(np.float64) / 32768.0
+
+
+def frames(x, rate=RATE, step=FRAME):
+    n = int(step * rate)
+    count = len(x) // n
+    return x[:count * n].reshape(count, n)
+
+
+def envelope_db(x, rate=RATE, step=FRAME):
+    """Level of each `step`-second frame in dB relative to the loudest frame."""
+    rms = np.sqrt(np.mean(frames(x, rate, step) ** 2, axis=1)) + 1e-9
+    return 20 * np.log10(rms / rms.max())
+
+
+def longest_run(mask):
+    best = run = 0
+    for value in mask:
+        run = run + 1 if value else 0
+        best = max(best, run)
+    return best
+
+
+def audible_seconds(x, floor_db=-30.0):
+    """From the first to the last frame within `floor_db` of the loudest."""
+    loud = np.nonzero(envelope_db(x) > floor_db)[0]
+    return (loud[-1] - loud[0] + 1) * FRAME
+
+
+def steady_seconds(x, within_db=6.0):
+    """The longest stretch of frames within `within_db` of the loudest."""
+    return longest_run(envelope_db(x) > -within_db) * FRAME
+
+
+def silent_gaps(x, floor_db=-40.0):
+    """Lengths in seconds of the silences between the sounds of a clip."""
+    loud = envelope_db(x) > floor_db
+    first, last = np.nonzero(loud)[0][[0, -1]]
+    gaps, run = [], 0
+    for value in loud[first:last + 1]:
+        if value:
+            if run:
+                gaps.append(run * FRAME)
+            run = 0
+        else:
+            run += 1
+    return gaps
+
+
+def lowpass(x, cutoff, rate=RATE):
+    spectrum = np.fft.rfft(x)
+    spectrum[int(cutoff * len(x) / rate):] = 0
+    return np.fft.irfft(spectrum, len(x))
+
+
+def pitches(x, rate=RATE, fmin=70.0, fmax=600.0, threshold=0.25):
+    """YIN fundamental frequency of every voiced 10 ms step (40 ms windows) louder than -30 dB.
+
+    The synthetic voice mixes noise into its upper bands, so YIN listens below 1.2 kHz only."""
+    window, lag_max, lag_min = int(0.04 * rate), int(rate / fmin), int(rate / fmax)
+    hop = int(FRAME * rate)
+    level = envelope_db(x)
+    x = lowpass(x, 1200.0, rate)
+    found = []
+    for start in range(0, len(x) - window - lag_max, hop):
+        if level[min(start // hop, len(level) - 1)] < -30:
+            continue
+        segment = x[start:start + window + lag_max]
+        base = segment[:window]
+        diff = np.array([np.sum((base - segment[lag:lag + window]) ** 2) for lag in range(1, lag_max + 1)])
+        normalised = diff * np.arange(1, lag_max + 1) / np.maximum(np.cumsum(diff), 1e-12)
+        candidates = np.nonzero(normalised[lag_min - 1:] < threshold)[0]
+        if len(candidates) == 0:
+            continue
+        lag = candidates[0] + lag_min - 1
+        while lag + 1 < lag_max and normalised[lag + 1] < normalised[lag]:
+            lag += 1
+        # A dip at either end of the search is filtered noise, not a period.
+        if lag_min * 1.05 < lag + 1 < lag_max * 0.95:
+            found.append(rate / (lag + 1))
+    return found
+
+
+def voiced_share(x):
+    """The share of the audible 10 ms steps that have a pitch."""
+    audible = np.count_nonzero(envelope_db(x) > -30)
+    return len(pitches(x)) / max(audible, 1)
