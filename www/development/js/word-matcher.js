@@ -318,8 +318,8 @@
   // tap, delaying the sound that the tap asked for).
   function holdOutput(context) {
     try {
-      var suspending = context.suspend();
-      if (suspending && typeof suspending.catch === "function") suspending.catch(function () {});
+      const suspending = context.suspend();
+      if (suspending && typeof suspending.catch === "function") suspending.catch(() => {});
     } catch (ignored) {
       // A platform without suspend decodes all the same.
     }
