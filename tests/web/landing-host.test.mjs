@@ -24,6 +24,8 @@ const throughTheIntroduction = `
   };
   const byId = (id) => document.getElementById(id);
   const gateShown = !byId('microphoneGate').hidden;
+  // The English page's flag offers Thai, in Thai: a text of the page script, read as UTF-8.
+  const flagLabel = byId('languageFlag').getAttribute('aria-label');
   byId('microphoneGateButton').click();
   await until(() => !byId('startButton').disabled, 15000, 'Start');
   const startFocused = document.activeElement === byId('startButton');
@@ -33,7 +35,7 @@ const throughTheIntroduction = `
   await until(() => { byId('yesButton').click(); return byId('message').textContent === 'yes, ready!'; }, 5000, 'the answer');
   await until(() => byId('message').textContent === 'sawasdee kh\\u00e2! welcome!', 6000, 'the welcome');
   return {
-    gateShown, startFocused, headingAtStart,
+    gateShown, flagLabel, startFocused, headingAtStart,
     permission: sessionStorage.getItem('veltanor.microphonePermission'),
     menu: !!document.querySelector('.course-menu-button'),
     development: window.VelCourse ? VelCourse.isDevelopment() : null,
@@ -58,6 +60,7 @@ test('the real host passes the gate and the introduction into Module 1', { timeo
   const [landing, module1] = results;
   assert.deepEqual(landing, {
     gateShown: true,
+    flagLabel: 'เปลี่ยนเป็นภาษาไทย',
     startFocused: true,
     headingAtStart: 'i go to school',
     permission: 'granted',

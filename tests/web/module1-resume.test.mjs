@@ -15,7 +15,8 @@ const list = (slugs) => JSON.stringify(slugs);
 const finishedSlugs = (board) => board.cards.filter((card) => card.complete).map((card) => card.slug);
 
 // Each row: what is stored and asked for, and the section, finished words and
-// storage that the load must leave.
+// storage that the load must leave. The rules alone (how devSection and the
+// summary are read, unreadable lists) are tested in module1-logic.test.mjs.
 const RESUME_CASES = [
   { name: 'nothing stored opens section 1 with nothing finished', section: 1, finished: [], stored: { summary: null, 1: null } },
   {
@@ -39,32 +40,6 @@ const RESUME_CASES = [
     query: '?devSection=2',
     local: { [SUMMARY_KEY]: summary(3, ['dog']) },
     section: 2, finished: [], stored: { 3: ['dog'], 2: null },
-  },
-  ...['0', '4', 'two'].map((value) => ({
-    name: `devSection "${value}" lets the summary decide`,
-    query: `?devSection=${value}`,
-    local: { [SUMMARY_KEY]: summary(2, ['dog']), [listKey(2)]: list(['dog', 'egg']) },
-    section: 2, finished: ['dog', 'egg'],
-  })),
-  {
-    name: 'devSection is read from its leading digits',
-    query: '?devSection=2x',
-    section: 2, finished: [],
-  },
-  {
-    name: 'a summary naming section 7 counts as section 1 and its list is copied there',
-    local: { [SUMMARY_KEY]: summary(7, ['egg']) },
-    section: 1, finished: ['egg'], stored: { 1: ['egg'] },
-  },
-  {
-    name: 'a summary that does not parse counts as none',
-    local: { [SUMMARY_KEY]: '{"section":2,', [listKey(2)]: list(['ant']) },
-    section: 1, finished: [],
-  },
-  {
-    name: 'a section list that is no array reads as empty',
-    local: { [SUMMARY_KEY]: summary(2, []), [listKey(2)]: '{"ant":true}' },
-    section: 2, finished: [],
   },
   {
     name: 'section 2 resumes with the cards finished there earlier',
@@ -147,7 +122,6 @@ test('a shortened visit: depth and test=accelerated limit the words of a section
   const cases = [
     { query: '?devSection=1&depth=3', words: 3 },
     { query: '?devSection=1&test=accelerated', words: 5 },
-    { query: '?devSection=1&test=accelerated&depth=2', words: 2 },
     { query: '?devSection=1&depth=0', words: 26 },
     { query: '?devSection=1&depth=many', words: 26 },
   ];

@@ -1,4 +1,4 @@
-// Module 2's word orders, tiles, reading choices, prompts and milestone rule,
+// Module 2's word orders, tiles, reading choices and prompts,
 // taken from the page script itself (under Node it only exports them).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -79,20 +79,6 @@ test('spelling prompt by position: can you spell, now can you spell, then spell'
   assert.equal(module2.spellPromptFor(1), 'audio/teacher/spell/now-can-you-spell.mp3');
   for (let position = 2; position < 18; position += 1) {
     assert.equal(module2.spellPromptFor(position), 'audio/teacher/spell/then-spell.mp3');
-  }
-});
-
-test('milestones: shake at 5, rainbow at 15, shake then rainbow at the last', async () => {
-  const cases = [
-    [[5, 18], ['shake']], [[15, 18], ['rainbow']], [[18, 18], ['shake', 'rainbow']],
-    [[1, 18], []], [[6, 18], []], [[17, 18], []],
-    [[5, 5], ['shake']], [[15, 15], ['rainbow']], [[26, 26], ['shake', 'rainbow']], [[1, 1], ['shake', 'rainbow']],
-  ];
-  for (const [[count, total], expected] of cases) {
-    const given = [];
-    const reward = (name) => () => new Promise((resolve) => setTimeout(() => { given.push(name); resolve(); }, 1));
-    await module2.milestoneRewards(count, total, { shake: reward('shake'), rainbow: reward('rainbow') });
-    assert.deepEqual(given, expected, `${count} of ${total}`);
   }
 });
 

@@ -257,7 +257,7 @@ describe('Module 2', { concurrency: true }, () => {
       from = log.mark();
       await tapUntil(() => tile.click({ force: true }),
         () => log.find(PLAY + `audio/learner/characters/${word[1]}.mp3.`, { from }).length > 0, 'the same tile, now right');
-      assert.deepEqual(await (await bounce).jsonValue(), { wrong: true, hovered: true, animation: 'selected-bounce' });
+      assert.deepEqual(await (await bounce).jsonValue(), { wrong: true, hovered: true, animation: 'vel-bounce' });
     } finally {
       await context.close();
     }

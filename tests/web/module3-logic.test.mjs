@@ -56,19 +56,6 @@ test('clips: 106 distinct paths, every letter sound and both bells', () => {
   assert.ok(list.includes('audio/sounds/mastery-bell.mp3'));
 });
 
-test('milestones in a section of 26, and of 5', async () => {
-  const cases = [[[5, 26], ['shake']], [[15, 26], ['rainbow']], [[26, 26], ['shake', 'rainbow']], [[4, 26], []],
-    [[5, 5], ['shake']], [[2, 2], ['shake', 'rainbow']]];
-  for (const [[count, total], expected] of cases) {
-    const given = [];
-    await module3.milestoneRewards(count, total, {
-      shake: async () => { given.push('shake'); },
-      rainbow: async () => { given.push('rainbow'); },
-    });
-    assert.deepEqual(given, expected, `${count} of ${total}`);
-  }
-});
-
 test('farewell texts: Thai only for "th"', () => {
   assert.equal(module3.farewellTexts('th').home, 'หน้าหลัก');
   assert.equal(module3.farewellTexts('th').paragraphs[3], 'แล้วพบกันใหม่นะ!');

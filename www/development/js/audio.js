@@ -9,25 +9,25 @@
   'use strict';
 
   // A new token at every page load keeps recordings out of the HTTP cache.
-  var DEV_CACHE_BUSTER = Date.now().toString(36);
+  const DEV_CACHE_BUSTER = Date.now().toString(36);
 
-  var AudioContextClass = window.AudioContext || window.webkitAudioContext || null;
+  const AudioContextClass = window.AudioContext || window.webkitAudioContext || null;
 
-  var hasHighResolutionClock = typeof performance !== 'undefined' && typeof performance.now === 'function';
+  const hasHighResolutionClock = typeof performance !== 'undefined' && typeof performance.now === 'function';
   function clockMs() {
     return hasHighResolutionClock ? performance.now() : Date.now();
   }
-  var diagnosticOrigin = clockMs();
+  const diagnosticOrigin = clockMs();
 
-  var context = null;
-  var masterGain = null;
-  var currentSource = null;
-  var currentGain = null;
-  var requestNumber = 0;
-  var bufferCache = new Map();
-  var loadsInFlight = new Map();
-  var initializationPromise = null;
-  var initialized = false;
+  let context = null;
+  let masterGain = null;
+  let currentSource = null;
+  let currentGain = null;
+  let requestNumber = 0;
+  let bufferCache = new Map();
+  let loadsInFlight = new Map();
+  let initializationPromise = null;
+  let initialized = false;
 
   function linePrefix() {
     return '[AudioManager/WebAudio +' + Math.round(clockMs() - diagnosticOrigin) + ' ms] ';
@@ -58,7 +58,7 @@
   // The resume request is made before anything is awaited, so a call made
   // from a tap reaches the platform while the tap's user activation lasts.
   function resumeContext() {
-    var audioContext;
+    let audioContext;
     try {
       audioContext = ensureContext();
     } catch (error) {
@@ -67,13 +67,13 @@
     if (audioContext.state === 'running') {
       return Promise.resolve(true);
     }
-    var resumed;
+    let resumed;
     try {
       resumed = Promise.resolve(audioContext.resume());
     } catch (error) {
       return Promise.reject(error);
     }
-    return resumed.then(function () {
+    return resumed.then(() => {
       log('AudioContext resumed; state=' + audioContext.state + '.');
       return audioContext.state === 'running';
     });
@@ -84,7 +84,7 @@
   }
 
   function fetchArrayBuffer(source) {
-    return fetch(freshAudioUrl(source), { cache: 'no-store' }).then(function (response) {
+    return fetch(freshAudioUrl(source), { cache: 'no-store' }).then((response) => {
       if (response.status < 200 || response.status > 299) {
         throw new Error('HTTP ' + response.status + ' while loading ' + source);
       }
@@ -95,8 +95,8 @@
   // Serves both the callback and the promise style of decodeAudioData; the
   // copy protects the fetched bytes from platforms that detach what they decode.
   function decodeArrayBuffer(bytes) {
-    return new Promise(function (resolve, reject) {
-      var settled = false;
+    return new Promise((resolve, reject) => {
+      let settled = false;
       function succeed(buffer) {
         if (settled) return;
         settled = true;
@@ -108,8 +108,8 @@
         reject(error || new Error('Audio decoding failed.'));
       }
       try {
-        var audioContext = ensureContext();
-        var result = audioContext.decodeAudioData(bytes.slice(0), succeed, fail);
+        const audioContext = ensureContext();
+        const result = audioContext.decodeAudioData(bytes.slice(0), succeed, fail);
         if (result && typeof result.then === 'function') {
           result.then(succeed, fail);
         }
@@ -130,13 +130,13 @@
       return loadsInFlight.get(source);
     }
     log('Loading and decoding ' + source + '.');
-    var load = fetchArrayBuffer(source).then(decodeArrayBuffer).then(function (buffer) {
+    const load = fetchArrayBuffer(source).then(decodeArrayBuffer).then((buffer) => {
       // After a release the maps are new ones: the buffer lands in the new cache.
       bufferCache.set(source, buffer);
       if (loadsInFlight.get(source) === load) loadsInFlight.delete(source);
       log('Decoded ' + source + ' (' + buffer.duration.toFixed(2) + ' s).');
       return buffer;
-    }, function (error) {
+    }, (error) => {
       if (loadsInFlight.get(source) === load) loadsInFlight.delete(source);
       warn('Could not prepare ' + source + '.', error);
       throw error;
@@ -146,11 +146,11 @@
   }
 
   function uniqueSources(sources) {
-    var seen = new Set();
-    var result = [];
+    const seen = new Set();
+    const result = [];
     if (!sources) return result;
-    for (var i = 0; i < sources.length; i += 1) {
-      var source = sources[i];
+    for (let i = 0; i < sources.length; i += 1) {
+      const source = sources[i];
       if (source && !seen.has(source)) {
         seen.add(source);
         result.push(source);
@@ -160,17 +160,17 @@
   }
 
   function initialize(sources) {
-    var resumeAttempt = resumeContext().catch(function (error) {
+    const resumeAttempt = resumeContext().catch((error) => {
       warn('AudioContext could not resume during initialization.', error);
     });
-    var preparations = uniqueSources(sources).map(function (source) {
+    const preparations = uniqueSources(sources).map((source) => {
       // A broken recording only warns (inside prepare) and stays uncached.
-      return prepare(source).catch(function () {});
+      return prepare(source).catch(() => {});
     });
-    var thisCall = Promise.all([resumeAttempt].concat(preparations));
+    const thisCall = Promise.all([resumeAttempt].concat(preparations));
     if (!initializationPromise) {
       log('Initialization started (Web Audio' + (isPackagedRuntime() ? ', packaged runtime' : ', browser') + ').');
-      var first = thisCall.then(function () {
+      const first = thisCall.then(() => {
         // A release meanwhile has forgotten this initialisation.
         if (initializationPromise === first) {
           initialized = true;
@@ -181,7 +181,7 @@
       initializationPromise = first;
       return first;
     }
-    return Promise.all([initializationPromise, thisCall]).then(function () {
+    return Promise.all([initializationPromise, thisCall]).then(() => {
       return true;
     });
   }
@@ -201,8 +201,8 @@
 
   function stopCurrentSourceOnly() {
     if (!currentSource) return;
-    var source = currentSource;
-    var gain = currentGain;
+    const source = currentSource;
+    const gain = currentGain;
     // Detached first: a stopped recording's waiting promise never settles.
     source.onended = null;
     try {
@@ -217,23 +217,23 @@
   }
 
   function clampVolume(volume) {
-    var level = Number(volume);
+    let level = Number(volume);
     if (!isFinite(level)) level = 1;
     return Math.min(1, Math.max(0, level));
   }
 
-  var PLAYBACK_KINDS = {
+  const PLAYBACK_KINDS = {
     play: { name: 'play', waits: false, requiresRunning: true, warns: true, started: 'Playback started: ' },
     wait: { name: 'playAndWait', waits: true, requiresRunning: true, warns: true, started: 'Playback started (wait): ' },
     volume: { name: 'playAndWaitAtVolume', waits: true, requiresRunning: false, warns: false, started: null },
   };
 
   function startBufferPlayback(kind, source, buffer, level) {
-    return new Promise(function (resolve) {
+    return new Promise((resolve) => {
       stopCurrentSourceOnly();
-      var node = context.createBufferSource();
+      const node = context.createBufferSource();
       node.buffer = buffer;
-      var gain = null;
+      let gain = null;
       if (level === null) {
         node.connect(masterGain);
       } else {
@@ -244,7 +244,7 @@
       }
       currentSource = node;
       currentGain = gain;
-      node.onended = function () {
+      node.onended = () => {
         if (currentSource === node) {
           currentSource = null;
           currentGain = null;
@@ -265,10 +265,10 @@
     if (!source) {
       return Promise.reject(new Error('AudioManager.' + kind.name + ' requires an audio source.'));
     }
-    var level = kind === PLAYBACK_KINDS.volume ? clampVolume(volume) : null;
+    const level = kind === PLAYBACK_KINDS.volume ? clampVolume(volume) : null;
     requestNumber += 1;
-    var thisRequest = requestNumber;
-    var playback = Promise.all([resumeContext(), prepare(source)]).then(function (results) {
+    const thisRequest = requestNumber;
+    const playback = Promise.all([resumeContext(), prepare(source)]).then((results) => {
       if (requestNumber !== thisRequest) return false;
       if (kind.requiresRunning && context.state !== 'running') {
         throw new Error('AudioContext is ' + context.state + '; a user click or tap may be required.');
@@ -276,7 +276,7 @@
       return startBufferPlayback(kind, source, results[1], level);
     });
     if (!kind.warns) return playback;
-    return playback.catch(function (error) {
+    return playback.catch((error) => {
       warn('Playback failed for ' + source + '.', error);
       throw error;
     });
@@ -294,9 +294,9 @@
     initializationPromise = null;
     initialized = false;
     if (context && context.state !== 'closed') {
-      var closing = context;
+      const closing = context;
       try {
-        Promise.resolve(closing.close()).catch(function (error) {
+        Promise.resolve(closing.close()).catch((error) => {
           warn('AudioContext could not close cleanly.', error);
         });
       } catch (error) {
@@ -317,7 +317,7 @@
 
   function releaseSources(sources) {
     if (!sources) return;
-    for (var i = 0; i < sources.length; i += 1) {
+    for (let i = 0; i < sources.length; i += 1) {
       releaseSource(sources[i]);
     }
   }

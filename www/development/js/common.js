@@ -4,34 +4,131 @@
  * fits it by itself; this script sizes it to the window's width on desktops
  * without touch, and lets a two-finger pinch size it on touch screens held in
  * landscape. It reads and writes no browser storage.
+ *
+ * It also holds the small helpers that the module pages share, published as
+ * VelCommon: the uniform shuffle and pick, the pause, the busy flag of a
+ * page's spoken chains, the audio engine and its play-and-wait, the reward
+ * bells for a preload list, and the paths of the per-word and per-letter
+ * recordings and pictures. Under Node the file only exports these helpers,
+ * for the tests of the module pages' plain logic.
  */
 (function () {
   'use strict';
 
-  var VEL_PINCH_MAX = 4.0;
-  var TOUCH_LANDSCAPE_BASE_FACTOR = 0.75;
-  var FULL_HEIGHT_FIT_FACTOR = 9 / 16;
-  var CLICK_SWALLOW_MS = 350;
-  var RESIZE_DEBOUNCE_MS = 80;
-  var ROTATION_RESET_DELAY_MS = 150;
-  var SET_SCALE_AFTER_LOAD_MS = 300;
-  var SET_SCALE_AFTER_RESIZE_MS = 100;
-  var MODULE1_SCALE_PROFILE = 'module1-css-900x1600';
+  // ---- shared helpers ----
 
-  var PLATFORM = (function () {
-    var userAgent = navigator.userAgent || '';
-    var hasTouch = 'ontouchstart' in window;
-    var mobile = /Android|iPhone|iPad|iPod/i.test(userAgent);
-    var ubuntuTouch = /Ubuntu/i.test(userAgent) && hasTouch;
+  /** Uniform Fisher-Yates shuffle of a copy. */
+  function shuffled(list, random) {
+    const copy = list.slice();
+    for (let i = copy.length - 1; i > 0; i -= 1) {
+      const j = Math.floor(random() * (i + 1));
+      const kept = copy[i];
+      copy[i] = copy[j];
+      copy[j] = kept;
+    }
+    return copy;
+  }
+
+  /** A uniformly chosen element. */
+  function pick(list, random) {
+    return list[Math.floor(random() * list.length)];
+  }
+
+  function delay(ms) {
+    return new Promise((resolve) => { setTimeout(resolve, ms); });
+  }
+
+  /**
+   * The busy flag of a page's spoken chains (`on` while one runs).
+   * hold(chain, onError) runs the chain with the flag on and turns it off
+   * when the chain ends, unless stayBusy() was called (the page is being
+   * left); a failure of the chain goes to onError. run(chain, onError) does
+   * the same, but drops a call made while the flag is on.
+   */
+  function busyFlag() {
+    let kept = false;
+    const flag = {
+      on: false,
+      stayBusy() {
+        kept = true;
+      },
+      async hold(chain, onError) {
+        flag.on = true;
+        try {
+          await chain();
+        } catch (error) {
+          onError(error);
+        } finally {
+          flag.on = kept;
+        }
+      },
+      run(chain, onError) {
+        return flag.on ? Promise.resolve() : flag.hold(chain, onError);
+      }
+    };
+    return flag;
+  }
+
+  // The page's audio engine (js/audio.js); a page cannot go on without it.
+  function audio() {
+    if (!window.AudioManager) throw new Error('AudioManager is not available.');
+    return window.AudioManager;
+  }
+
+  /** Plays one recording and waits for its end. */
+  function play(source) {
+    return audio().playAndWait(source);
+  }
+
+  // The reward bells (js/rewards.js), for a page's preload list; none without the rewards.
+  function rewardBells() {
+    return window.VelRewards && Array.isArray(window.VelRewards.preloadSources) ? window.VelRewards.preloadSources : [];
+  }
+
+  // Where the recordings and pictures of one word or one letter are.
+  const paths = {
+    teacherWord: (word) => 'audio/teacher/words_only/' + word + '.mp3',
+    learnerWord: (word) => 'audio/learner/word-only/' + word + '.mp3',
+    teacherLetter: (letter) => 'audio/teacher/characters/' + letter + '.mp3',
+    learnerLetter: (letter) => 'audio/learner/characters/' + letter + '.mp3',
+    objectImage: (word) => 'images/words-plain/' + word + '.webp',
+    characterImage: (letter) => 'images/characters/' + letter + '.webp'
+  };
+
+  const shared = { shuffled, pick, delay, busyFlag, audio, play, rewardBells, paths };
+
+  if (typeof module === 'object' && module.exports) {
+    module.exports = shared;
+    return;
+  }
+  window.VelCommon = shared;
+
+  // ---- the classroom sheet ----
+
+  const VEL_PINCH_MAX = 4.0;
+  const TOUCH_LANDSCAPE_BASE_FACTOR = 0.75;
+  const FULL_HEIGHT_FIT_FACTOR = 9 / 16;
+  const CLICK_SWALLOW_MS = 350;
+  const RESIZE_DEBOUNCE_MS = 80;
+  const ROTATION_RESET_DELAY_MS = 150;
+  const SET_SCALE_AFTER_LOAD_MS = 300;
+  const SET_SCALE_AFTER_RESIZE_MS = 100;
+  const MODULE1_SCALE_PROFILE = 'module1-css-900x1600';
+
+  const PLATFORM = (function () {
+    const userAgent = navigator.userAgent || '';
+    const hasTouch = 'ontouchstart' in window;
+    const mobile = /Android|iPhone|iPad|iPod/i.test(userAgent);
+    const ubuntuTouch = /Ubuntu/i.test(userAgent) && hasTouch;
     return Object.freeze({ isDesktop: !mobile && !ubuntuTouch, hasTouch: hasTouch });
   })();
 
-  var pinchScale = 1.0;
-  var pinchStartScale = 1.0;
-  var pinchStartDistance = 0;
-  var pinchActive = false;
-  var lastPinchEndedAt = 0;
-  var resizeTimer = null;
+  let pinchScale = 1.0;
+  let pinchStartScale = 1.0;
+  let pinchStartDistance = 0;
+  let pinchActive = false;
+  let lastPinchEndedAt = 0;
+  let resizeTimer = null;
 
   function sheetElement() {
     return document.getElementById('app-canvas');
@@ -42,16 +139,16 @@
   }
 
   function setSheetWidth(sheet, widthPx) {
-    var text = widthPx.toFixed(2) + 'px';
+    const text = widthPx.toFixed(2) + 'px';
     sheet.style.setProperty('--canvas-width', text);
-    var frame = frameElement();
+    const frame = frameElement();
     if (frame) frame.style.width = text;
   }
 
   // Hands the width back to the style-sheet rule.
   function clearSheetWidth(sheet) {
     sheet.style.removeProperty('--canvas-width');
-    var frame = frameElement();
+    const frame = frameElement();
     if (frame) frame.style.removeProperty('width');
   }
 
@@ -64,39 +161,39 @@
   }
 
   function viewportSize() {
-    var visual = window.visualViewport;
+    const visual = window.visualViewport;
     if (visual) return { width: visual.width, height: visual.height };
     return { width: window.innerWidth, height: window.innerHeight };
   }
 
   function applyVelDesktopCanvasSize() {
-    var sheet = sheetElement();
+    const sheet = sheetElement();
     if (!sheet) return;
-    var width = document.documentElement.clientWidth || window.innerWidth;
+    const width = document.documentElement.clientWidth || window.innerWidth;
     setSheetWidth(sheet, Math.max(1, width));
     sheet.setAttribute('data-desktop-window-scale', 'width-driven');
   }
 
   function getVelLandscapeBaseWidth() {
-    var viewport = viewportSize();
+    const viewport = viewportSize();
     return Math.min(viewport.width, TOUCH_LANDSCAPE_BASE_FACTOR * viewport.height);
   }
 
   function getVelLandscapePinchMin() {
-    var base = getVelLandscapeBaseWidth();
+    const base = getVelLandscapeBaseWidth();
     if (base === 0) return 1.0;
-    var viewport = viewportSize();
-    var fullHeightFit = Math.min(viewport.width, FULL_HEIGHT_FIT_FACTOR * viewport.height);
+    const viewport = viewportSize();
+    const fullHeightFit = Math.min(viewport.width, FULL_HEIGHT_FIT_FACTOR * viewport.height);
     return Math.min(1.0, fullHeightFit / base);
   }
 
   function applyVelPinchScale(sheet, scale, midpoint) {
-    var base = getVelLandscapeBaseWidth();
-    var clamped = Math.min(VEL_PINCH_MAX, Math.max(getVelLandscapePinchMin(), scale));
-    var fractionX = 0.5;
-    var fractionY = 0.5;
+    const base = getVelLandscapeBaseWidth();
+    const clamped = Math.min(VEL_PINCH_MAX, Math.max(getVelLandscapePinchMin(), scale));
+    let fractionX = 0.5;
+    let fractionY = 0.5;
     if (midpoint) {
-      var before = sheet.getBoundingClientRect();
+      const before = sheet.getBoundingClientRect();
       if (before.width > 0) fractionX = (midpoint.x - before.left) / before.width;
       if (before.height > 0) fractionY = (midpoint.y - before.top) / before.height;
     }
@@ -105,9 +202,9 @@
     sheet.setAttribute('data-pinch-scale', clamped.toFixed(3));
     if (midpoint) {
       // Keep the point of the sheet under the fingers under them.
-      var after = sheet.getBoundingClientRect();
-      var documentX = after.left + window.scrollX + fractionX * after.width;
-      var documentY = after.top + window.scrollY + fractionY * after.height;
+      const after = sheet.getBoundingClientRect();
+      const documentX = after.left + window.scrollX + fractionX * after.width;
+      const documentY = after.top + window.scrollY + fractionY * after.height;
       window.scrollTo(documentX - midpoint.x, documentY - midpoint.y);
     }
   }
@@ -116,15 +213,15 @@
     pinchScale = 1.0;
     pinchStartScale = 1.0;
     pinchActive = false;
-    var sheet = sheetElement();
+    const sheet = sheetElement();
     if (!sheet) return;
     clearSheetWidth(sheet);
     sheet.setAttribute('data-pinch-scale', pinchScale.toFixed(3));
   }
 
   function touchDistance(touches) {
-    var dx = touches[0].clientX - touches[1].clientX;
-    var dy = touches[0].clientY - touches[1].clientY;
+    const dx = touches[0].clientX - touches[1].clientX;
+    const dy = touches[0].clientY - touches[1].clientY;
     return Math.sqrt(dx * dx + dy * dy);
   }
 
@@ -134,7 +231,7 @@
     sheet.setAttribute('data-pinch-scale', pinchScale.toFixed(3));
 
     // One finger is left to the browser, so scrolling stays native.
-    sheet.addEventListener('touchstart', function (event) {
+    sheet.addEventListener('touchstart', (event) => {
       if (event.touches.length !== 2 || !isVelLandscapePinchMode()) return;
       pinchActive = true;
       pinchStartDistance = touchDistance(event.touches);
@@ -142,11 +239,11 @@
       event.preventDefault();
     }, { passive: false });
 
-    sheet.addEventListener('touchmove', function (event) {
+    sheet.addEventListener('touchmove', (event) => {
       if (!pinchActive || !isVelLandscapePinchMode() || event.touches.length !== 2) return;
-      var distance = touchDistance(event.touches);
+      const distance = touchDistance(event.touches);
       if (pinchStartDistance === 0 || distance === 0) return;
-      var midpoint = {
+      const midpoint = {
         x: (event.touches[0].clientX + event.touches[1].clientX) / 2,
         y: (event.touches[0].clientY + event.touches[1].clientY) / 2,
       };
@@ -154,14 +251,14 @@
       event.preventDefault();
     }, { passive: false });
 
-    sheet.addEventListener('touchend', function (event) {
+    sheet.addEventListener('touchend', (event) => {
       if (pinchActive && event.touches.length < 2) {
         pinchActive = false;
         lastPinchEndedAt = Date.now();
       }
     }, { passive: true });
 
-    sheet.addEventListener('touchcancel', function () {
+    sheet.addEventListener('touchcancel', () => {
       if (pinchActive) {
         pinchActive = false;
         lastPinchEndedAt = Date.now();
@@ -169,7 +266,7 @@
     }, { passive: true });
 
     // A pinch that ends over a card or button must not become a tap.
-    sheet.addEventListener('click', function (event) {
+    sheet.addEventListener('click', (event) => {
       if (Date.now() - lastPinchEndedAt <= CLICK_SWALLOW_MS) {
         event.preventDefault();
         event.stopImmediatePropagation();
@@ -178,7 +275,7 @@
   }
 
   function handleDebouncedResize() {
-    var sheet = sheetElement();
+    const sheet = sheetElement();
     if (!sheet) return;
     if (isVelDesktopCanvasResizeMode()) {
       applyVelDesktopCanvasSize();
@@ -191,7 +288,7 @@
   }
 
   function setScale() {
-    var sheet = sheetElement();
+    const sheet = sheetElement();
     if (sheet && document.getElementById('board')) {
       sheet.setAttribute('data-scale-profile', MODULE1_SCALE_PROFILE);
     }
@@ -204,30 +301,30 @@
   window.PLATFORM = PLATFORM;
   window.setScale = setScale;
 
-  window.addEventListener('DOMContentLoaded', function () {
-    var sheet = sheetElement();
+  window.addEventListener('DOMContentLoaded', () => {
+    const sheet = sheetElement();
     if (!sheet) return;
     bindVelLandscapePinch(sheet);
     if (isVelDesktopCanvasResizeMode()) applyVelDesktopCanvasSize();
   });
 
-  window.addEventListener('load', function () {
+  window.addEventListener('load', () => {
     scheduleSetScale(SET_SCALE_AFTER_LOAD_MS);
   });
 
-  window.addEventListener('resize', function () {
+  window.addEventListener('resize', () => {
     window.clearTimeout(resizeTimer);
     resizeTimer = window.setTimeout(handleDebouncedResize, RESIZE_DEBOUNCE_MS);
     scheduleSetScale(SET_SCALE_AFTER_RESIZE_MS);
   });
 
   if (window.visualViewport) {
-    window.visualViewport.addEventListener('resize', function () {
+    window.visualViewport.addEventListener('resize', () => {
       scheduleSetScale(SET_SCALE_AFTER_RESIZE_MS);
     });
   }
 
-  window.addEventListener('orientationchange', function () {
+  window.addEventListener('orientationchange', () => {
     window.setTimeout(resetVelPinchSizing, ROTATION_RESET_DELAY_MS);
   });
 })();

@@ -6,12 +6,12 @@
 
   // The product's public web site. The about page links to the same address;
   // tests/web/about-page.test.mjs keeps the two in step.
-  var PUBLIC_SITE_URL = 'https://www.veltanor.com/';
-  var HOST_HOSTNAME = 'veltanor.localhost';
+  const PUBLIC_SITE_URL = 'https://www.veltanor.com/';
+  const HOST_HOSTNAME = 'veltanor.localhost';
 
-  var MODULE_PAGES = { 1: 'module1.html', 2: 'module2.html', 3: 'module3.html' };
+  const MODULE_PAGES = { 1: 'module1.html', 2: 'module2.html', 3: 'module3.html' };
 
-  var SECTION_ITEMS = [
+  const SECTION_ITEMS = [
     { number: 1, module: 1, section: 1, key: 'm11' },
     { number: 2, module: 1, section: 2, key: 'm12' },
     { number: 3, module: 1, section: 3, key: 'm13' },
@@ -21,16 +21,16 @@
     { number: 7, module: 3, section: 2, key: 'm32' }
   ];
 
-  var TEXTS = {
+  const TEXTS = {
     en: {
       menu: 'menu',
       m11: 'play words',
       m12: 'characters + sounds',
       m13: 'show me',
       m21: 'build words',
-      m22: 'reading \u2014 choose word',
-      m31: 'typewriter \u2014 copy',
-      m32: 'typewriter \u2014 remember',
+      m22: 'reading — choose word',
+      m31: 'typewriter — copy',
+      m32: 'typewriter — remember',
       about: 'about',
       home: 'home',
       previous: 'previous module',
@@ -42,38 +42,38 @@
       confirmResetAll: 'reset all module progress?'
     },
     th: {
-      menu: '\u0e40\u0e21\u0e19\u0e39',
-      m11: '\u0e40\u0e25\u0e48\u0e19\u0e04\u0e33\u0e28\u0e31\u0e1e\u0e17\u0e4c',
-      m12: '\u0e15\u0e31\u0e27\u0e2d\u0e31\u0e01\u0e29\u0e23\u0e41\u0e25\u0e30\u0e40\u0e2a\u0e35\u0e22\u0e07',
-      m13: '\u0e41\u0e2a\u0e14\u0e07\u0e43\u0e2b\u0e49\u0e14\u0e39',
-      m21: '\u0e2a\u0e23\u0e49\u0e32\u0e07\u0e04\u0e33',
-      m22: '\u0e2d\u0e48\u0e32\u0e19 \u2014 \u0e40\u0e25\u0e37\u0e2d\u0e01\u0e04\u0e33',
-      m31: '\u0e1e\u0e34\u0e21\u0e1e\u0e4c \u2014 \u0e04\u0e31\u0e14\u0e25\u0e2d\u0e01',
-      m32: '\u0e1e\u0e34\u0e21\u0e1e\u0e4c \u2014 \u0e08\u0e14\u0e08\u0e33',
-      about: '\u0e40\u0e01\u0e35\u0e48\u0e22\u0e27\u0e01\u0e31\u0e1a',
-      home: '\u0e2b\u0e19\u0e49\u0e32\u0e2b\u0e25\u0e31\u0e01',
-      previous: '\u0e42\u0e21\u0e14\u0e39\u0e25\u0e01\u0e48\u0e2d\u0e19\u0e2b\u0e19\u0e49\u0e32',
-      resetExercise: '\u0e23\u0e35\u0e40\u0e0b\u0e47\u0e15\u0e41\u0e1a\u0e1a\u0e1d\u0e36\u0e01\u0e2b\u0e31\u0e14\u0e19\u0e35\u0e49',
-      reset: '\u0e23\u0e35\u0e40\u0e0b\u0e47\u0e15\u0e42\u0e21\u0e14\u0e39\u0e25\u0e19\u0e35\u0e49',
-      resetAll: '\u0e23\u0e35\u0e40\u0e0b\u0e47\u0e15\u0e17\u0e31\u0e49\u0e07\u0e2b\u0e21\u0e14',
-      confirmResetExercise: '\u0e15\u0e49\u0e2d\u0e07\u0e01\u0e32\u0e23\u0e23\u0e35\u0e40\u0e0b\u0e47\u0e15\u0e41\u0e1a\u0e1a\u0e1d\u0e36\u0e01\u0e2b\u0e31\u0e14\u0e19\u0e35\u0e49\u0e2b\u0e23\u0e37\u0e2d\u0e44\u0e21\u0e48?',
-      confirmReset: '\u0e15\u0e49\u0e2d\u0e07\u0e01\u0e32\u0e23\u0e23\u0e35\u0e40\u0e0b\u0e47\u0e15\u0e42\u0e21\u0e14\u0e39\u0e25\u0e19\u0e35\u0e49\u0e2b\u0e23\u0e37\u0e2d\u0e44\u0e21\u0e48?',
-      confirmResetAll: '\u0e15\u0e49\u0e2d\u0e07\u0e01\u0e32\u0e23\u0e23\u0e35\u0e40\u0e0b\u0e47\u0e15\u0e04\u0e27\u0e32\u0e21\u0e04\u0e37\u0e1a\u0e2b\u0e19\u0e49\u0e32\u0e02\u0e2d\u0e07\u0e17\u0e38\u0e01\u0e42\u0e21\u0e14\u0e39\u0e25\u0e2b\u0e23\u0e37\u0e2d\u0e44\u0e21\u0e48?'
+      menu: 'เมนู',
+      m11: 'เล่นคำศัพท์',
+      m12: 'ตัวอักษรและเสียง',
+      m13: 'แสดงให้ดู',
+      m21: 'สร้างคำ',
+      m22: 'อ่าน — เลือกคำ',
+      m31: 'พิมพ์ — คัดลอก',
+      m32: 'พิมพ์ — จดจำ',
+      about: 'เกี่ยวกับ',
+      home: 'หน้าหลัก',
+      previous: 'โมดูลก่อนหน้า',
+      resetExercise: 'รีเซ็ตแบบฝึกหัดนี้',
+      reset: 'รีเซ็ตโมดูลนี้',
+      resetAll: 'รีเซ็ตทั้งหมด',
+      confirmResetExercise: 'ต้องการรีเซ็ตแบบฝึกหัดนี้หรือไม่?',
+      confirmReset: 'ต้องการรีเซ็ตโมดูลนี้หรือไม่?',
+      confirmResetAll: 'ต้องการรีเซ็ตความคืบหน้าของทุกโมดูลหรือไม่?'
     }
   };
 
-  var HOME_SIGN = '\u2302';
+  const HOME_SIGN = '⌂';
 
-  var KEY_SUMMARY = 'veltanor.module1.progress.v1';
-  var KEY_SECTION_LIST_PREFIX = 'veltanor.module1.progress.v1.section.';
-  var KEY_MODULE1_COMPLETED = 'veltanor.module1.completed';
-  var KEY_MODULE2_UNLOCKED = 'veltanor.module2.unlocked';
-  var KEY_MODULE2_PROGRESS = 'veltanor.module2.progress.v1';
-  var KEY_MODULE2_COMPLETED = 'veltanor.module2.completed';
-  var KEY_MODULE3_SECTION1_COMPLETED = 'veltanor.module3.section1.completed';
-  var KEY_MODULE3_COMPLETED = 'veltanor.module3.completed';
-  var KEY_ABOUT_RETURN = 'veltanor.about.return';
-  var LEARNER_RECORDS_PREFIX = 'veltanor.module';
+  const KEY_SUMMARY = 'veltanor.module1.progress.v1';
+  const KEY_SECTION_LIST_PREFIX = 'veltanor.module1.progress.v1.section.';
+  const KEY_MODULE1_COMPLETED = 'veltanor.module1.completed';
+  const KEY_MODULE2_UNLOCKED = 'veltanor.module2.unlocked';
+  const KEY_MODULE2_PROGRESS = 'veltanor.module2.progress.v1';
+  const KEY_MODULE2_COMPLETED = 'veltanor.module2.completed';
+  const KEY_MODULE3_SECTION1_COMPLETED = 'veltanor.module3.section1.completed';
+  const KEY_MODULE3_COMPLETED = 'veltanor.module3.completed';
+  const KEY_ABOUT_RETURN = 'veltanor.about.return';
+  const LEARNER_RECORDS_PREFIX = 'veltanor.module';
 
   // ---- page address ----
 
@@ -88,7 +88,7 @@
   // Decimal whole number from the leading digits, as the module pages read it.
   function wholeNumber(text) {
     if (text === null || text === undefined) return null;
-    var value = parseInt(String(text), 10);
+    const value = parseInt(String(text), 10);
     return Number.isFinite(value) ? value : null;
   }
 
@@ -97,17 +97,17 @@
   }
 
   function requestedModule() {
-    var value = wholeNumber(queryValue('module'));
+    const value = wholeNumber(queryValue('module'));
     return isModule(value) ? value : null;
   }
 
   function explicitDepth() {
-    var value = wholeNumber(queryValue('depth'));
+    const value = wholeNumber(queryValue('depth'));
     return value !== null && value > 0 ? value : null;
   }
 
   function depthSuffix(separator) {
-    var depth = explicitDepth();
+    const depth = explicitDepth();
     return depth === null ? '' : separator + 'depth=' + depth;
   }
 
@@ -138,7 +138,7 @@
   }
 
   function isDesktopBrowser() {
-    var agent = (navigator && navigator.userAgent) || '';
+    const agent = (navigator && navigator.userAgent) || '';
     return !/android|iphone|ipad|ipod/i.test(agent);
   }
 
@@ -158,7 +158,7 @@
 
   function isNativeRuntime() {
     try {
-      var capacitor = window.Capacitor;
+      const capacitor = window.Capacitor;
       return !!(capacitor && typeof capacitor.isNativePlatform === 'function' && capacitor.isNativePlatform());
     } catch (error) {
       return false;
@@ -167,8 +167,10 @@
 
   // ---- texts ----
 
+  // The interface language, "en" or "th"; an unusable language object means
+  // English. The landing page reads it here too.
   function currentLanguage() {
-    var language = window.VelInterfaceLanguage;
+    const language = window.VelInterfaceLanguage;
     try {
       if (language && typeof language.get === 'function' && language.get() === 'th') return 'th';
     } catch (error) {
@@ -178,7 +180,7 @@
   }
 
   function text(key, language) {
-    var table = TEXTS[language || currentLanguage()] || TEXTS.en;
+    const table = TEXTS[language || currentLanguage()] || TEXTS.en;
     if (Object.prototype.hasOwnProperty.call(table, key)) return table[key];
     if (Object.prototype.hasOwnProperty.call(TEXTS.en, key)) return TEXTS.en[key];
     return key;
@@ -189,29 +191,29 @@
   // Runs the steps in order; the first failure skips the rest, silently.
   function guardedSteps(steps) {
     try {
-      for (var i = 0; i < steps.length; i += 1) steps[i]();
+      for (let i = 0; i < steps.length; i += 1) steps[i]();
     } catch (error) {
       // storage refused: the caller navigates anyway
     }
   }
 
   function removeLocal(key) {
-    return function () { window.localStorage.removeItem(key); };
+    return () => { window.localStorage.removeItem(key); };
   }
 
   function readModule1SummarySection() {
-    var raw = window.localStorage.getItem(KEY_SUMMARY);
+    const raw = window.localStorage.getItem(KEY_SUMMARY);
     if (raw === null) return null;
-    var summary = JSON.parse(raw);
+    const summary = JSON.parse(raw);
     return summary && typeof summary === 'object' ? summary.section : null;
   }
 
   function activeSection(module) {
-    var fromAddress = wholeNumber(queryValue('devSection'));
+    const fromAddress = wholeNumber(queryValue('devSection'));
     if (fromAddress === 1 || fromAddress === 2 || fromAddress === 3) return fromAddress;
     if (module === 1) {
       try {
-        var fromSummary = readModule1SummarySection();
+        const fromSummary = readModule1SummarySection();
         if (fromSummary === 1 || fromSummary === 2 || fromSummary === 3) return fromSummary;
       } catch (error) {
         // unreadable summary: the first section
@@ -222,9 +224,9 @@
 
   function exerciseResetSteps(module, section) {
     if (module === 1) {
-      var steps = [
+      const steps = [
         removeLocal(KEY_SECTION_LIST_PREFIX + section),
-        function () {
+        () => {
           window.localStorage.setItem(KEY_SUMMARY, JSON.stringify({ section: section, completed: [] }));
         }
       ];
@@ -256,13 +258,13 @@
 
   // ---- where a restart resumes ----
 
-  var RESUME_KEYS = [KEY_MODULE1_COMPLETED, KEY_MODULE2_PROGRESS, KEY_MODULE2_COMPLETED,
+  const RESUME_KEYS = [KEY_MODULE1_COMPLETED, KEY_MODULE2_PROGRESS, KEY_MODULE2_COMPLETED,
     KEY_MODULE3_SECTION1_COMPLETED, KEY_MODULE3_COMPLETED];
 
   // Module 2 records { "section": 2 } once its words are built.
   function module2WordsBuilt(raw) {
     try {
-      var record = JSON.parse(raw);
+      const record = JSON.parse(raw);
       return Boolean(record) && record.section === 2;
     } catch (error) {
       return false;
@@ -279,18 +281,18 @@
     if (set(KEY_MODULE2_COMPLETED) || set(KEY_MODULE3_SECTION1_COMPLETED) || set(KEY_MODULE3_COMPLETED)) {
       return { module: 3, section: set(KEY_MODULE3_SECTION1_COMPLETED) ? 2 : 1 };
     }
-    var wordsBuilt = module2WordsBuilt(records[KEY_MODULE2_PROGRESS]);
+    const wordsBuilt = module2WordsBuilt(records[KEY_MODULE2_PROGRESS]);
     if (wordsBuilt || set(KEY_MODULE1_COMPLETED)) return { module: 2, section: wordsBuilt ? 2 : 1 };
     return { module: 1, section: null };
   }
 
   // Storage that refuses leaves the records it could not read absent.
   function resumeAddress() {
-    var records = {};
-    guardedSteps(RESUME_KEYS.map(function (key) {
-      return function () { records[key] = window.localStorage.getItem(key); };
+    const records = {};
+    guardedSteps(RESUME_KEYS.map((key) => {
+      return () => { records[key] = window.localStorage.getItem(key); };
     }));
-    var place = resumePlace(records);
+    const place = resumePlace(records);
     return MODULE_PAGES[place.module] + (place.section === 2 ? '?devSection=2' : '');
   }
 
@@ -300,16 +302,16 @@
 
   function clearAllProgress() {
     guardedSteps([
-      function () {
-        var storage = window.localStorage;
-        var doomed = [];
-        for (var i = 0; i < storage.length; i += 1) {
-          var key = storage.key(i);
+      () => {
+        const storage = window.localStorage;
+        const doomed = [];
+        for (let i = 0; i < storage.length; i += 1) {
+          const key = storage.key(i);
           if (key !== null && key.indexOf(LEARNER_RECORDS_PREFIX) === 0) doomed.push(key);
         }
-        doomed.forEach(function (key) { storage.removeItem(key); });
+        doomed.forEach((key) => { storage.removeItem(key); });
       },
-      function () { window.sessionStorage.removeItem(KEY_ABOUT_RETURN); }
+      () => { window.sessionStorage.removeItem(KEY_ABOUT_RETURN); }
     ]);
   }
 
@@ -323,7 +325,7 @@
 
   // ---- menu ----
 
-  var menuModule = null;
+  let menuModule = null;
 
   function actionModule() {
     return isModule(menuModule) ? menuModule : 1;
@@ -331,12 +333,12 @@
 
   function openAbout() {
     try {
-      var address = new URL(window.location.href);
+      const address = new URL(window.location.href);
       if (menuModule === 1) {
-        var fromAddress = wholeNumber(address.searchParams.get('devSection'));
-        var section = fromAddress !== null && fromAddress !== 0 ? fromAddress : null;
+        const fromAddress = wholeNumber(address.searchParams.get('devSection'));
+        let section = fromAddress !== null && fromAddress !== 0 ? fromAddress : null;
         if (section === null) {
-          var fromSummary = readModule1SummarySection();
+          const fromSummary = readModule1SummarySection();
           section = Number.isInteger(fromSummary) ? fromSummary : 1;
         }
         address.searchParams.set('devSection', String(section));
@@ -349,21 +351,21 @@
   }
 
   function goHome() {
-    guardedSteps([function () { window.sessionStorage.removeItem(KEY_ABOUT_RETURN); }]);
+    guardedSteps([() => { window.sessionStorage.removeItem(KEY_ABOUT_RETURN); }]);
     navigateTo('index.html');
   }
 
   function resetExercise() {
     if (!confirmed('confirmResetExercise')) return;
-    var module = actionModule();
-    var section = activeSection(module);
+    const module = actionModule();
+    const section = activeSection(module);
     guardedSteps(exerciseResetSteps(module, section));
     launchSection(module, section);
   }
 
   function resetCurrent() {
     if (!confirmed('confirmReset')) return;
-    var module = actionModule();
+    const module = actionModule();
     clearModule(module);
     launchSection(module, 1);
   }
@@ -375,7 +377,7 @@
   }
 
   function makeItem(key, onClick, className) {
-    var item = document.createElement('button');
+    const item = document.createElement('button');
     item.type = 'button';
     item.className = className || 'course-menu-item';
     item.setAttribute('data-course-text', key);
@@ -392,12 +394,12 @@
   }
 
   function labelMenu(wrapper, language) {
-    var button = wrapper.querySelector('.course-menu-button');
+    const button = wrapper.querySelector('.course-menu-button');
     if (button) button.setAttribute('aria-label', text('menu', language));
-    var elements = wrapper.querySelectorAll('.course-menu-panel [data-course-text]');
-    Array.prototype.forEach.call(elements, function (element) {
-      var key = element.getAttribute('data-course-text');
-      var number = element.dataset.courseNumber;
+    const elements = wrapper.querySelectorAll('.course-menu-panel [data-course-text]');
+    Array.prototype.forEach.call(elements, (element) => {
+      const key = element.getAttribute('data-course-text');
+      const number = element.dataset.courseNumber;
       if (number) {
         element.textContent = number + '. ' + text(key, language);
       } else if (element.classList.contains('course-home-button')) {
@@ -411,28 +413,28 @@
 
   function addMenu(current) {
     menuModule = isModule(current) ? current : null;
-    var language = currentLanguage();
+    const language = currentLanguage();
 
-    var wrapper = document.createElement('div');
+    const wrapper = document.createElement('div');
     wrapper.className = 'course-menu';
 
-    var button = document.createElement('button');
+    const button = document.createElement('button');
     button.type = 'button';
     button.className = 'course-menu-button';
-    for (var bar = 0; bar < 3; bar += 1) {
-      var line = document.createElement('span');
+    for (let bar = 0; bar < 3; bar += 1) {
+      const line = document.createElement('span');
       line.className = 'course-menu-bar';
       button.appendChild(line);
     }
 
-    var panel = document.createElement('div');
+    const panel = document.createElement('div');
     panel.className = 'course-menu-panel';
     panel.hidden = true;
 
-    var grid = document.createElement('div');
+    const grid = document.createElement('div');
     grid.className = 'course-menu-grid';
-    SECTION_ITEMS.forEach(function (item) {
-      var element = makeItem(item.key, function () { launchSection(item.module, item.section); });
+    SECTION_ITEMS.forEach((item) => {
+      const element = makeItem(item.key, () => { launchSection(item.module, item.section); });
       element.dataset.courseNumber = String(item.number);
       element.textContent = sectionLabel(item, language);
       grid.appendChild(element);
@@ -440,10 +442,10 @@
     grid.appendChild(makeItem('about', openAbout));
     grid.appendChild(makeItem('home', goHome, 'course-menu-item course-home-button'));
 
-    var actions = document.createElement('div');
+    const actions = document.createElement('div');
     actions.className = 'course-menu-actions';
     if (menuModule === 2 || menuModule === 3) {
-      actions.appendChild(makeItem('previous', function () { go(menuModule - 1); }));
+      actions.appendChild(makeItem('previous', () => { go(menuModule - 1); }));
     }
     actions.appendChild(makeItem('resetExercise', resetExercise));
     actions.appendChild(makeItem('reset', resetCurrent));
@@ -455,15 +457,15 @@
     wrapper.appendChild(panel);
     labelMenu(wrapper, language);
 
-    button.addEventListener('click', function () {
+    button.addEventListener('click', () => {
       panel.hidden = !panel.hidden;
     });
 
-    var host = document.getElementById('app-canvas') || document.body;
+    const host = document.getElementById('app-canvas') || document.body;
     host.appendChild(wrapper);
 
-    window.addEventListener('veltanor-language-change', function (event) {
-      var announced = event && event.detail && event.detail.language === 'th' ? 'th' : 'en';
+    window.addEventListener('veltanor-language-change', (event) => {
+      const announced = event && event.detail && event.detail.language === 'th' ? 'th' : 'en';
       labelMenu(wrapper, announced);
     });
   }
@@ -474,14 +476,15 @@
     requestedModule: requestedModule,
     explicitDepth: explicitDepth,
     effectiveDepth: explicitDepth,
-    demoMode: function () { return false; },
-    setDemoMode: function (on) { void on; },
+    demoMode: () => false,
+    setDemoMode: (on) => { void on; },
     go: go,
     resumeAddress: resumeAddress,
     addMenu: addMenu,
+    currentLanguage: currentLanguage,
     isDevelopment: isDevelopment,
-    testEnding: function () { return false; },
-    testJump: function () { return false; },
+    testEnding: () => false,
+    testJump: () => false,
     launchSection: launchSection
   };
 })();

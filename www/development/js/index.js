@@ -5,7 +5,7 @@
 (function () {
   'use strict';
 
-  var FILES = {
+  const FILES = {
     iGoToSchoolAudio: 'audio/learner/entrance/i-go-to-school.mp3',
     learnerLetsGoAudio: 'audio/learner/entrance/lets-go.mp3',
     readyAudio: 'audio/teacher/entrance/are-you-ready.mp3',
@@ -19,7 +19,7 @@
   };
 
   // "i go to school" is left out: it loads when it is first played.
-  var PREPARED_AUDIO = [
+  const PREPARED_AUDIO = [
     FILES.learnerLetsGoAudio,
     FILES.readyAudio,
     FILES.takeYourTimeAudio,
@@ -28,7 +28,7 @@
     FILES.learnerYesAudio
   ];
 
-  var TIMING = {
+  const TIMING = {
     crossFade: 1000,
     takeYourTimeHold: 1200,
     answerPause: 900,
@@ -37,39 +37,37 @@
   };
 
   // Added to a recording's length so its last syllable is never cut by the next step.
-  var PLAYBACK_TAIL_MS = 120;
+  const PLAYBACK_TAIL_MS = 120;
 
-  var PERMISSION_KEY = 'veltanor.microphonePermission';
-  var DEMO_MARKER_KEY = 'veltanor.course.demoEntranceInitialized';
+  const PERMISSION_KEY = 'veltanor.microphonePermission';
+  const DEMO_MARKER_KEY = 'veltanor.course.demoEntranceInitialized';
 
-  var GATE_TEXTS = {
+  // The page's interface texts in each language: the microphone gate, and
+  // the flag, which always offers the other language.
+  const TEXTS = {
     en: {
       message: 'vel tanor responds to spoken answers. make sure to allow microphone access before you continue.',
-      button: 'Allow microphone and continue'
+      button: 'Allow microphone and continue',
+      flag: { image: 'images/flags/th.svg', alt: 'Thai flag', label: 'เปลี่ยนเป็นภาษาไทย', other: 'th' }
     },
     th: {
-      message: '\u0e40\u0e27\u0e25\u0e17\u0e32\u0e19\u0e2d\u0e23\u0e4c\u0e08\u0e30\u0e15\u0e2d\u0e1a\u0e2a\u0e19\u0e2d\u0e07\u0e15\u0e48\u0e2d\u0e04\u0e33\u0e15\u0e2d\u0e1a\u0e17\u0e35\u0e48\u0e1e\u0e39\u0e14\u0e2d\u0e2d\u0e01\u0e21\u0e32 \u0e42\u0e1b\u0e23\u0e14\u0e2d\u0e19\u0e38\u0e0d\u0e32\u0e15\u0e43\u0e2b\u0e49\u0e43\u0e0a\u0e49\u0e44\u0e21\u0e42\u0e04\u0e23\u0e42\u0e1f\u0e19\u0e01\u0e48\u0e2d\u0e19\u0e14\u0e33\u0e40\u0e19\u0e34\u0e19\u0e01\u0e32\u0e23\u0e15\u0e48\u0e2d',
-      button: '\u0e2d\u0e19\u0e38\u0e0d\u0e32\u0e15\u0e43\u0e2b\u0e49\u0e43\u0e0a\u0e49\u0e44\u0e21\u0e42\u0e04\u0e23\u0e42\u0e1f\u0e19\u0e41\u0e25\u0e30\u0e14\u0e33\u0e40\u0e19\u0e34\u0e19\u0e01\u0e32\u0e23\u0e15\u0e48\u0e2d'
+      message: 'เวลทานอร์จะตอบสนองต่อคำตอบที่พูดออกมา โปรดอนุญาตให้ใช้ไมโครโฟนก่อนดำเนินการต่อ',
+      button: 'อนุญาตให้ใช้ไมโครโฟนและดำเนินการต่อ',
+      flag: { image: 'images/flags/en.svg', alt: 'British flag', label: 'Switch to English', other: 'en' }
     }
   };
 
-  // The flag always offers the other language.
-  var FLAGS = {
-    en: { image: 'images/flags/th.svg', alt: 'Thai flag', label: '\u0e40\u0e1b\u0e25\u0e35\u0e48\u0e22\u0e19\u0e40\u0e1b\u0e47\u0e19\u0e20\u0e32\u0e29\u0e32\u0e44\u0e17\u0e22', other: 'th' },
-    th: { image: 'images/flags/en.svg', alt: 'British flag', label: 'Switch to English', other: 'en' }
-  };
-
-  var HEADINGS = {
+  const HEADINGS = {
     start: 'i go to school',
     letsGo: "let's go!",
     question: 'are you ready?',
     no: 'no, not yet.',
     takeYourTime: 'take your time',
     yes: 'yes, ready!',
-    welcome: 'sawasdee kh\u00e2! welcome!'
+    welcome: 'sawasdee khâ! welcome!'
   };
 
-  var state = {
+  const state = {
     started: false,
     busy: false,
     activeLayer: null,
@@ -77,22 +75,18 @@
     preparation: null
   };
 
-  var elements = {};
+  const elements = {};
 
   function ignore() {}
 
   function wait(ms) {
-    return new Promise(function (resolve) { window.setTimeout(resolve, ms); });
+    return new Promise((resolve) => { window.setTimeout(resolve, ms); });
   }
 
+  // The course script reads the language object for every page; without it, English.
   function currentLanguage() {
-    var language = window.VelInterfaceLanguage;
-    try {
-      if (language && typeof language.get === 'function' && language.get() === 'th') return 'th';
-    } catch (error) {
-      // unusable language object: English
-    }
-    return 'en';
+    const course = window.VelCourse;
+    return course && typeof course.currentLanguage === 'function' ? course.currentLanguage() : 'en';
   }
 
   function languageOf(event) {
@@ -102,13 +96,13 @@
   // ---- gate texts and flag ----
 
   function labelGate(language) {
-    var texts = GATE_TEXTS[language];
+    const texts = TEXTS[language];
     if (elements.gateMessage) elements.gateMessage.textContent = texts.message;
     if (elements.gateButton) elements.gateButton.setAttribute('aria-label', texts.button);
   }
 
   function labelFlag(language) {
-    var flag = FLAGS[language];
+    const flag = TEXTS[language].flag;
     if (elements.flagImage) {
       elements.flagImage.src = flag.image;
       elements.flagImage.alt = flag.alt;
@@ -117,8 +111,8 @@
   }
 
   function switchLanguage() {
-    var other = FLAGS[currentLanguage()].other;
-    var language = window.VelInterfaceLanguage;
+    const other = TEXTS[currentLanguage()].flag.other;
+    const language = window.VelInterfaceLanguage;
     if (language && typeof language.set === 'function') {
       try {
         language.set(other);
@@ -142,16 +136,16 @@
   // The page's own play-and-wait: start and decode together, then wait for
   // the recording's length from its start. A failure never holds the story.
   function playAndHold(path) {
-    return (async function () {
+    return (async () => {
       unlockAudio().catch(ignore);
-      var started = Promise.all([window.AudioManager.prepare(path), window.AudioManager.play(path)]);
-      var outcome = await started;
-      var buffer = outcome[0];
-      var seconds = buffer && Number(buffer.duration);
+      const started = Promise.all([window.AudioManager.prepare(path), window.AudioManager.play(path)]);
+      const outcome = await started;
+      const buffer = outcome[0];
+      const seconds = buffer && Number(buffer.duration);
       if (Number.isFinite(seconds) && seconds > 0) {
         await wait(Math.ceil(seconds * 1000) + PLAYBACK_TAIL_MS);
       }
-    })().catch(function (error) {
+    })().catch((error) => {
       console.error('Answer sound could not be played:', path, error);
     });
   }
@@ -163,7 +157,7 @@
   // ---- scenes ----
 
   function showOnly(buttons) {
-    [elements.startButton, elements.noButton, elements.yesButton].forEach(function (button) {
+    [elements.startButton, elements.noButton, elements.yesButton].forEach((button) => {
       button.hidden = buttons.indexOf(button) < 0;
     });
   }
@@ -177,8 +171,8 @@
   }
 
   async function crossFadeTo(path) {
-    var incoming = state.hiddenLayer;
-    var outgoing = state.activeLayer;
+    const incoming = state.hiddenLayer;
+    const outgoing = state.activeLayer;
     setPicture(incoming, path);
     incoming.style.transition = 'none';
     outgoing.style.transition = 'none';
@@ -186,7 +180,7 @@
     incoming.style.zIndex = '2';
     outgoing.style.zIndex = '1';
     void incoming.offsetWidth; // apply the start state before the transition
-    var fade = 'opacity ' + TIMING.crossFade + 'ms ease-in-out';
+    const fade = 'opacity ' + TIMING.crossFade + 'ms ease-in-out';
     incoming.style.transition = fade;
     outgoing.style.transition = fade;
     incoming.style.opacity = '1';
@@ -201,15 +195,15 @@
   }
 
   async function finalFade() {
-    var layer = state.activeLayer;
+    const layer = state.activeLayer;
     layer.style.transition = 'opacity ' + TIMING.finalFade + 'ms ease-in-out';
     layer.style.opacity = '0';
     await wait(TIMING.finalFade);
   }
 
   function preloadPicture(path) {
-    var picture = new Image();
-    picture.onerror = function () {
+    const picture = new Image();
+    picture.onerror = () => {
       console.error('Could not preload image:', path);
     };
     picture.src = path;
@@ -275,18 +269,18 @@
   // A restart continues in the module the child has reached (Module 1 then
   // resumes from its own summary); without the course script, Module 1.
   function continueAddress() {
-    var course = window.VelCourse;
+    const course = window.VelCourse;
     return course && typeof course.resumeAddress === 'function' ? course.resumeAddress() : 'module1.html';
   }
 
   // ---- microphone gate ----
 
   async function askForMicrophone() {
-    var devices = navigator.mediaDevices;
+    const devices = navigator.mediaDevices;
     if (!devices || typeof devices.getUserMedia !== 'function') return 'unavailable';
     try {
-      var stream = await devices.getUserMedia({ audio: true, video: false });
-      stream.getTracks().forEach(function (track) { track.stop(); });
+      const stream = await devices.getUserMedia({ audio: true, video: false });
+      stream.getTracks().forEach((track) => { track.stop(); });
       return 'granted';
     } catch (error) {
       console.warn('Microphone permission was not granted:', error);
@@ -295,13 +289,13 @@
   }
 
   async function onGateTap() {
-    var button = elements.gateButton;
+    const button = elements.gateButton;
     if (button.disabled) return;
     button.disabled = true;
-    unlockAudio().catch(function (error) {
+    unlockAudio().catch((error) => {
       console.warn('Web Audio could not be unlocked yet:', error);
     });
-    var decision = await askForMicrophone();
+    const decision = await askForMicrophone();
     try {
       window.sessionStorage.setItem(PERMISSION_KEY, decision);
     } catch (error) {
@@ -318,7 +312,7 @@
   // ---- page start ----
 
   function resetDemoOncePerSession() {
-    var course = window.VelCourse;
+    const course = window.VelCourse;
     if (!course || typeof course.setDemoMode !== 'function') return;
     try {
       if (window.sessionStorage.getItem(DEMO_MARKER_KEY) === '1') return;
@@ -343,13 +337,13 @@
       ['startButton', 'startButton'],
       ['noButton', 'noButton'],
       ['yesButton', 'yesButton']
-    ].forEach(function (pair) {
+    ].forEach((pair) => {
       elements[pair[0]] = document.getElementById(pair[1]);
     });
   }
 
   function storyElementsPresent() {
-    return ['sceneA', 'sceneB', 'message', 'startButton', 'noButton', 'yesButton'].every(function (name) {
+    return ['sceneA', 'sceneB', 'message', 'startButton', 'noButton', 'yesButton'].every((name) => {
       return !!elements[name];
     });
   }
@@ -359,10 +353,10 @@
     resetDemoOncePerSession();
     if (window.VelCourse && typeof window.VelCourse.addMenu === 'function') window.VelCourse.addMenu(null);
 
-    var language = currentLanguage();
+    const language = currentLanguage();
     labelGate(language);
     labelFlag(language);
-    window.addEventListener('veltanor-language-change', function (event) {
+    window.addEventListener('veltanor-language-change', (event) => {
       labelGate(languageOf(event));
       labelFlag(languageOf(event));
     });

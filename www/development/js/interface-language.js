@@ -7,12 +7,12 @@
 (function () {
   'use strict';
 
-  var MANUAL_CHOICE_KEY = 'vel-tanor-language-manual';
-  var CHANGE_EVENT = 'veltanor-language-change';
-  var COUNTRY_LOOKUP_PATH = '/geo-country';
+  const MANUAL_CHOICE_KEY = 'vel-tanor-language-manual';
+  const CHANGE_EVENT = 'veltanor-language-change';
+  const COUNTRY_LOOKUP_PATH = '/geo-country';
 
-  var currentLanguage = 'en';
-  var ready = false;
+  let currentLanguage = 'en';
+  let ready = false;
 
   function normalise(language) {
     return language === 'th' ? 'th' : 'en';
@@ -21,7 +21,7 @@
   // Storage that refuses access counts as no stored choice.
   function readManualChoice() {
     try {
-      var stored = window.localStorage.getItem(MANUAL_CHOICE_KEY);
+      const stored = window.localStorage.getItem(MANUAL_CHOICE_KEY);
       return stored === 'en' || stored === 'th' ? stored : null;
     } catch (ignored) {
       return null;
@@ -44,17 +44,17 @@
   }
 
   function browserLanguage() {
-    var list = navigator.languages;
+    const list = navigator.languages;
     if (list && list.length > 0 && list[0]) return String(list[0]);
     return navigator.language ? String(navigator.language) : '';
   }
 
   function askCountry() {
-    fetch(COUNTRY_LOOKUP_PATH, { cache: 'no-store' }).then(function (response) {
+    fetch(COUNTRY_LOOKUP_PATH, { cache: 'no-store' }).then((response) => {
       return response.ok ? response.text() : '';
-    }).catch(function () {
+    }).catch(() => {
       return '';
-    }).then(function (country) {
+    }).then((country) => {
       // A choice made with set() while the lookup ran is not overridden.
       if (ready) return;
       announce(country.trim().toUpperCase() === 'TH' ? 'th' : 'en');
@@ -62,12 +62,12 @@
   }
 
   function detect() {
-    var manual = readManualChoice();
+    const manual = readManualChoice();
     if (manual) {
       announce(manual);
       return;
     }
-    var preferred = browserLanguage();
+    const preferred = browserLanguage();
     if (preferred) {
       announce(preferred.toLowerCase().indexOf('th') === 0 ? 'th' : 'en');
       return;
@@ -76,18 +76,18 @@
   }
 
   window.VelInterfaceLanguage = {
-    get: function () {
+    get() {
       return currentLanguage;
     },
-    isReady: function () {
+    isReady() {
       return ready;
     },
-    set: function (language) {
-      var chosen = normalise(language);
+    set(language) {
+      const chosen = normalise(language);
       storeManualChoice(chosen);
       announce(chosen);
     },
-    choose: function (englishText, thaiText) {
+    choose(englishText, thaiText) {
       return currentLanguage === 'th' ? thaiText : englishText;
     },
   };

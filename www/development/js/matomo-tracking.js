@@ -6,23 +6,23 @@
 (function () {
   'use strict';
 
-  var config = window.VEL_TANOR_MATOMO || {};
+  const config = window.VEL_TANOR_MATOMO || {};
   if (config.enabled !== true) return;
 
-  var base = config.trackerUrl === undefined || config.trackerUrl === null ? '' : String(config.trackerUrl);
-  var integrity = config.trackerScriptIntegrity;
+  let base = config.trackerUrl === undefined || config.trackerUrl === null ? '' : String(config.trackerUrl);
+  const integrity = config.trackerScriptIntegrity;
   if (base.indexOf('https://') !== 0 || !config.siteId || typeof integrity !== 'string' || integrity === '') {
     return;
   }
   if (base.charAt(base.length - 1) !== '/') base += '/';
 
-  var queue = window._paq = window._paq || [];
+  const queue = window._paq = window._paq || [];
   queue.push(['setTrackerUrl', base + 'matomo.php']);
   queue.push(['setSiteId', String(config.siteId)]);
   queue.push(['trackPageView']);
   queue.push(['enableLinkTracking']);
 
-  var script = document.createElement('script');
+  const script = document.createElement('script');
   script.async = true;
   script.crossOrigin = 'anonymous';
   script.integrity = integrity;

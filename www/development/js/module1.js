@@ -7,79 +7,88 @@
  * interaction number when it begins and stops after any awaited step once a
  * tap has started a newer interaction; section 3 takes one answer at a time
  * under its busy flag. The page's state is private: nothing is published.
+ *
+ * The rules (word limit, resume point, saved lists, milestones, the
+ * checkpoint's cards, show me's targets and replay pool) are plain functions
+ * that take their inputs as arguments (top half), kept apart from the page
+ * glue (bottom half); under Node the file only exports them, for the tests.
  */
 (function () {
   'use strict';
 
-  // ---- storage keys ----
-  var STORAGE_KEY = 'veltanor.module1.progress.v1';
-  var SECTION_LIST_PREFIX = 'veltanor.module1.progress.v1.section.';
-  var COMPLETED_FLAG_KEY = 'veltanor.module1.completed';
-  var MODULE2_UNLOCKED_KEY = 'veltanor.module2.unlocked';
-  var SECTION3_MISSES_KEY = 'veltanor.module1.section3.misses';
-  var MICROPHONE_DECISION_KEY = 'veltanor.microphonePermission';
+  // The helpers shared by the module pages (js/common.js).
+  const common = typeof module === 'object' && module.exports ? require('./common.js') : window.VelCommon;
+  const { shuffled, pick } = common;
 
-  var LESSON_URL = 'data/lesson-001.json';
-  var LESSON_WORD_COUNT = 26;
-  var ACCELERATED_WORD_LIMIT = 5;
-  var CHECKPOINT_RIGHT_ANSWERS = 5;
+  // ---- storage keys ----
+  const STORAGE_KEY = 'veltanor.module1.progress.v1';
+  const SECTION_LIST_PREFIX = 'veltanor.module1.progress.v1.section.';
+  const COMPLETED_FLAG_KEY = 'veltanor.module1.completed';
+  const MODULE2_UNLOCKED_KEY = 'veltanor.module2.unlocked';
+  const SECTION3_MISSES_KEY = 'veltanor.module1.section3.misses';
+  const MICROPHONE_DECISION_KEY = 'veltanor.microphonePermission';
+
+  const LESSON_URL = 'data/lesson-001.json';
+  const LESSON_WORD_COUNT = 26;
+  const ACCELERATED_WORD_LIMIT = 5;
+  const CHECKPOINT_RIGHT_ANSWERS = 5;
 
   // ---- capture ----
-  var CAPTURE_WARM_UP_MS = 250;
-  var LISTEN_MS = 3200;
-  var SILENCE_GRACE_MS = 350;
-  var VOICE_THRESHOLD = 0.07;
-  var CAPTURE_AFTER_VOICE_MS = 1500;
-  var POLL_MS = 50;
-  var ANALYSER_SIZE = 1024;
-  var PROCESSOR_BLOCK = 2048;
+  const CAPTURE_WARM_UP_MS = 250;
+  const LISTEN_MS = 3200;
+  const SILENCE_GRACE_MS = 350;
+  const VOICE_THRESHOLD = 0.07;
+  const CAPTURE_AFTER_VOICE_MS = 1500;
+  const POLL_MS = 50;
+  const ANALYSER_SIZE = 1024;
+  const PROCESSOR_BLOCK = 2048;
 
   // ---- dialogue pauses ----
-  var PRE_LEARNER_FLICKER_MS = 1000;
-  var BEFORE_PRAISE_MS = 1000;
-  var HINT_VOLUME = 0.32;
-  var AFTER_LEARNER_MODEL_MS = 350;
-  var AFTER_TURN_PROMPT_MS = 450;
-  var AFTER_DEMO_WORD_MS = 500;
-  var BEFORE_SECOND_ATTEMPT_MS = 1000;
-  var BEFORE_SECTION_END_MS = 1000;
-  var AFTER_SECTION_REWARD_MS = 350;
-  var BEFORE_NEXT_STAGE_MS = 250;
-  var CARD_EDGE_ON_MS = 300;
-  var HAND_OVER_MS = 1200;
+  const PRE_LEARNER_FLICKER_MS = 1000;
+  const BEFORE_PRAISE_MS = 1000;
+  const HINT_VOLUME = 0.32;
+  const AFTER_LEARNER_MODEL_MS = 350;
+  const AFTER_TURN_PROMPT_MS = 450;
+  const AFTER_DEMO_WORD_MS = 500;
+  const BEFORE_SECOND_ATTEMPT_MS = 1000;
+  const BEFORE_SECTION_END_MS = 1000;
+  const AFTER_SECTION_REWARD_MS = 350;
+  const BEFORE_NEXT_STAGE_MS = 250;
+  const CARD_EDGE_ON_MS = 300;
+  const HAND_OVER_MS = 1200;
 
   // ---- clip catalogue ----
-  var SECTION1_ANNOUNCEMENT = 'audio/teacher/announcements/let-us-play-words-ready.mp3';
-  var SECTION2_ANNOUNCEMENT = 'audio/teacher/announcements/now-lets-play-letters.mp3';
-  var SECTION3_ANNOUNCEMENT = 'audio/teacher/announcements/now-it-is-time-for-show-me.mp3';
-  var LISTEN_REPEAT_ANNOUNCEMENT = 'audio/teacher/prompts/attention-children-now-listen-and-repeat.mp3';
-  var SECTION_BELL = 'audio/sounds/score-bell.mp3';
-  var LEARNER_TURN_PROMPTS = [
+  const SECTION1_ANNOUNCEMENT = 'audio/teacher/announcements/let-us-play-words-ready.mp3';
+  const SECTION2_ANNOUNCEMENT = 'audio/teacher/announcements/now-lets-play-letters.mp3';
+  const SECTION3_ANNOUNCEMENT = 'audio/teacher/announcements/now-it-is-time-for-show-me.mp3';
+  const LISTEN_REPEAT_ANNOUNCEMENT = 'audio/teacher/prompts/attention-children-now-listen-and-repeat.mp3';
+  const SECTION_BELL = 'audio/sounds/score-bell.mp3';
+  const LEARNER_TURN_PROMPTS = [
     'audio/learner/prompts/you-try-it-now.mp3',
     'audio/learner/prompts/your-turn.mp3',
     'audio/learner/prompts/now-you-do-it.mp3',
     'audio/learner/prompts/now-its-your-turn.mp3'
   ];
-  var SIMPLE_PRAISE = [
+  const SIMPLE_PRAISE = [
     'audio/teacher/praises/simple-praise/good.mp3',
     'audio/teacher/praises/simple-praise/oh-very-good.mp3',
     'audio/teacher/praises/simple-praise/very-good.mp3',
     'audio/teacher/praises/simple-praise/well-done.mp3',
     'audio/teacher/praises/simple-praise/yes.mp3'
   ];
-  var SECOND_FAILURE_PROMPTS = [
+  const SECOND_FAILURE_PROMPTS = [
     'audio/teacher/prompts/i-can-not-hear-you.mp3',
     'audio/teacher/prompts/can-you-speak-louder.mp3'
   ];
-  var CHECKPOINT_ANNOUNCEMENT = 'audio/teacher/announcements/now-lets-try-some-letters.mp3';
-  var SHOW_ME = 'audio/teacher/prompts/show-me.mp3';
-  var YES_THIS_IS = 'audio/teacher/response-particles/yes-this-is.mp3';
-  var THIS_IS = 'audio/teacher/response-particles/this-is.mp3';
-  var THIS_IS_NOT = 'audio/teacher/response-particles/this-is-not.mp3';
-  var NO = 'audio/teacher/response-particles/no.mp3';
-  var THE_VOWEL = 'audio/teacher/snippets/the-vowel.mp3';
-  var THE_CONSONANT = 'audio/teacher/snippets/the-consonant.mp3';
-  var CHECKPOINT_PRAISE = [
+  const CHECKPOINT_ANNOUNCEMENT = 'audio/teacher/announcements/now-lets-try-some-letters.mp3';
+  const SHOW_ME = 'audio/teacher/prompts/show-me.mp3';
+  const YES_THIS_IS = 'audio/teacher/response-particles/yes-this-is.mp3';
+  const THIS_IS = 'audio/teacher/response-particles/this-is.mp3';
+  const THIS_IS_NOT = 'audio/teacher/response-particles/this-is-not.mp3';
+  const NO = 'audio/teacher/response-particles/no.mp3';
+  const THE_VOWEL = 'audio/teacher/snippets/the-vowel.mp3';
+  const THE_CONSONANT = 'audio/teacher/snippets/the-consonant.mp3';
+  const CHECKPOINT_PRAISE = [
     'audio/teacher/praises/correct/that-is-correct.mp3',
     'audio/teacher/praises/correct/thats-right.mp3',
     'audio/teacher/praises/simple-praise/good.mp3',
@@ -87,92 +96,254 @@
     'audio/teacher/praises/simple-praise/very-good.mp3',
     'audio/teacher/praises/simple-praise/well-done.mp3'
   ];
-  var CHECKPOINT_FINISH_PRAISE = 'audio/teacher/praises/strong-praise/hahaha-well-done.mp3';
-  var THAT_IS_CORRECT = 'audio/teacher/praises/correct/that-is-correct.mp3';
-  var NOW = 'audio/teacher/snippets/now.mp3';
-  var SECTION3_SUCCESS = [
+  const CHECKPOINT_FINISH_PRAISE = 'audio/teacher/praises/strong-praise/hahaha-well-done.mp3';
+  const THAT_IS_CORRECT = 'audio/teacher/praises/correct/that-is-correct.mp3';
+  const NOW = 'audio/teacher/snippets/now.mp3';
+  const SECTION3_SUCCESS = [
     'audio/teacher/praises/strong-praise/congratulations-you-have-made-it.mp3',
     'audio/teacher/praises/strong-praise/wow-you-made-it.mp3'
   ];
-  var SECTION3_FIRST_RETRY = 'audio/teacher/critiques/i-am-sure-you-can-do-better.mp3';
-  var SECTION3_LATER_RETRY = 'audio/teacher/critiques/sorry-but-you-need-to-try-harder.mp3';
-  var SECTION3_REPEAT_PROMPTS = [
+  const SECTION3_FIRST_RETRY = 'audio/teacher/critiques/i-am-sure-you-can-do-better.mp3';
+  const SECTION3_LATER_RETRY = 'audio/teacher/critiques/sorry-but-you-need-to-try-harder.mp3';
+  const SECTION3_REPEAT_PROMPTS = [
     'audio/teacher/repeat/ok-lets-do-it-again.mp3',
     'audio/teacher/repeat/ok-one-more-time.mp3',
     'audio/teacher/repeat/well-lets-repeat-this.mp3'
   ];
-  var SECTION3_RETRY_SUCCESS = 'audio/teacher/announcements/ok-lets-continue.mp3';
+  const SECTION3_RETRY_SUCCESS = 'audio/teacher/announcements/ok-lets-continue.mp3';
 
-  var TEACHER_WORDS_FOLDER = 'audio/teacher/words/';
-  var LEARNER_SOUND_WORD_FOLDER = 'audio/learner/sound-word/';
-  var LEARNER_WORD_ONLY_FOLDER = 'audio/learner/word-only/';
-  var VOWELS_WITH_THE_VOWEL_CLIP = ['a', 'e', 'i', 'o'];
+  const TEACHER_WORDS_FOLDER = 'audio/teacher/words/';
+  const LEARNER_SOUND_WORD_FOLDER = 'audio/learner/sound-word/';
+  const VOWELS_WITH_THE_VOWEL_CLIP = ['a', 'e', 'i', 'o'];
 
   // Steps of the section openings: a clip path or a pause in milliseconds.
-  var OPENINGS = {
+  const OPENINGS = {
     1: [SECTION1_ANNOUNCEMENT, 350, SECTION_BELL, 350, LISTEN_REPEAT_ANNOUNCEMENT, 700],
     2: [SECTION2_ANNOUNCEMENT, 350, SECTION_BELL, 350, LISTEN_REPEAT_ANNOUNCEMENT, 700],
     3: [SECTION3_ANNOUNCEMENT, 350, SECTION_BELL, 350]
   };
 
-  var course = window.VelCourse;
-  var requested = course && typeof course.requestedModule === 'function' ? course.requestedModule() : null;
+  const DEMONSTRATION_WORDS = 5;
+  const CHECKPOINT_CHOICES = 3;
+  // Letters too alike to stand side by side in one checkpoint question.
+  const CONFLICTING_LETTER_PAIRS = ['c/k', 'a/e'];
+
+  // ---- plain logic ----
+
+  /** devSection, read from its leading digits: 1, 2 or 3, else null. */
+  function requestedSection(search) {
+    const value = parseInt(new URLSearchParams(search).get('devSection'), 10);
+    return value === 1 || value === 2 || value === 3 ? value : null;
+  }
+
+  /** How many lesson words a section works on: 26, 5 for test=accelerated, at most the course depth. */
+  function sectionWordLimit(search, depth) {
+    let limit = LESSON_WORD_COUNT;
+    if (new URLSearchParams(search).get('test') === 'accelerated') limit = ACCELERATED_WORD_LIMIT;
+    if (typeof depth === 'number' && depth >= 1) limit = Math.min(limit, Math.floor(depth));
+    return limit;
+  }
+
+  /** A section is over once its finished words reach the word limit. */
+  function sectionComplete(count, limit) {
+    return count >= limit;
+  }
+
+  /**
+   * The stored summary: its section (1, 2 or 3; any other value 1) and its
+   * list of finished words when it holds an array; null when nothing is
+   * stored or the text is unreadable.
+   */
+  function parseSummary(raw) {
+    if (raw === null) return null;
+    try {
+      const summary = JSON.parse(raw);
+      const number = Number(summary.section);
+      return {
+        section: number === 1 || number === 2 || number === 3 ? number : 1,
+        completed: Array.isArray(summary.completed) ? summary.completed : null
+      };
+    } catch (ignored) {
+      return null;
+    }
+  }
+
+  /** The summary's list, unchanged, to be written where its section has no list of its own; else null. */
+  function summaryListToCopy(summary, storedSectionList) {
+    return summary !== null && summary.completed !== null && storedSectionList === null ? summary.completed : null;
+  }
+
+  /** A stored section list: the lesson slugs in it, in its order; anything unreadable finishes nothing. */
+  function finishedWords(raw, lessonWords) {
+    const finished = new Set();
+    let stored;
+    try {
+      stored = raw === null ? undefined : JSON.parse(raw);
+    } catch (ignored) {
+      stored = undefined;
+    }
+    if (!Array.isArray(stored)) return finished;
+    const slugs = new Set(lessonWords.map((item) => item.slug));
+    stored.forEach((slug) => {
+      if (typeof slug === 'string' && slugs.has(slug)) finished.add(slug);
+    });
+    return finished;
+  }
+
+  /**
+   * Where the page opens: the requested section, else the summary's, else
+   * section 1. readsList: whether that section's stored list counts; with
+   * neither a request nor a summary nothing is finished.
+   */
+  function resumePoint(requested, summary) {
+    if (requested !== null) return { section: requested, readsList: true };
+    if (summary !== null) return { section: summary.section, readsList: true };
+    return { section: 1, readsList: false };
+  }
+
+  /** The milestone of a card finished by speaking: 5 or 15, unless it is the section's last card; else 0. */
+  function cardMilestone(count, limit) {
+    return (count === 5 || count === 15) && count < limit ? count : 0;
+  }
+
+  /** The opening demonstration: up to five of the unfinished words, shuffled. */
+  function demonstrationWords(words, completed, random) {
+    const unfinished = words.filter((item) => !completed.has(item.slug));
+    return shuffled(unfinished, random).slice(0, Math.min(DEMONSTRATION_WORDS, unfinished.length));
+  }
+
+  function checkpointLettersConflict(a, b) {
+    return CONFLICTING_LETTER_PAIRS.indexOf([a, b].sort().join('/')) !== -1;
+  }
+
+  function checkpointArticle(letter) {
+    return VOWELS_WITH_THE_VOWEL_CLIP.indexOf(letter) !== -1 ? THE_VOWEL : THE_CONSONANT;
+  }
+
+  function checkpointGoal(limit) {
+    return Math.min(CHECKPOINT_RIGHT_ANSWERS, limit);
+  }
+
+  /**
+   * The three cards of a checkpoint question: from the words whose letter
+   * was not asked yet (all words again, startedOver, when fewer than three
+   * remain), shuffled, the first that conflict with none taken before; when
+   * no such three exist, the first three.
+   */
+  function chooseCheckpointThree(words, asked, random) {
+    const available = words.filter((item) => !asked.has(item.letter));
+    const startedOver = available.length < CHECKPOINT_CHOICES;
+    const order = shuffled(startedOver ? words : available, random);
+    const taken = [];
+    for (let i = 0; i < order.length && taken.length < CHECKPOINT_CHOICES; i += 1) {
+      const candidate = order[i];
+      if (taken.every((item) => !checkpointLettersConflict(item.letter, candidate.letter))) taken.push(candidate);
+    }
+    return { choices: taken.length === CHECKPOINT_CHOICES ? taken : order.slice(0, CHECKPOINT_CHOICES), startedOver };
+  }
+
+  /**
+   * Show me's next target: in a reinforcement run (run = { targets, index })
+   * the run's next one, otherwise a random word not found yet; null when
+   * there is none.
+   */
+  function chooseSection3Target(run, words, completed, random) {
+    if (run) return run.targets[run.index] || null;
+    const open = words.filter((item) => !completed.has(item.slug));
+    return open.length ? pick(open, random) : null;
+  }
+
+  /** A reinforcement run: every missed word once for each of its misses, shuffled. */
+  function buildSection3ReplayPool(missesByWord, lessonWords, random) {
+    const pool = [];
+    missesByWord.forEach((count, slug) => {
+      const item = lessonWords.find((word) => word.slug === slug);
+      for (let i = 0; item && i < count; i += 1) pool.push(item);
+    });
+    return shuffled(pool, random);
+  }
+
+  /** The stored record of show me's misses. */
+  function missesRecord(total, missesByWord) {
+    const byWord = {};
+    missesByWord.forEach((count, slug) => { byWord[slug] = count; });
+    return { total, byWord };
+  }
+
+  if (typeof module === 'object' && module.exports) {
+    module.exports = {
+      LESSON_WORD_COUNT,
+      requestedSection,
+      sectionWordLimit,
+      sectionComplete,
+      parseSummary,
+      summaryListToCopy,
+      finishedWords,
+      resumePoint,
+      cardMilestone,
+      demonstrationWords,
+      checkpointLettersConflict,
+      checkpointArticle,
+      checkpointGoal,
+      chooseCheckpointThree,
+      chooseSection3Target,
+      buildSection3ReplayPool,
+      missesRecord
+    };
+    return;
+  }
+
+  // ---- page ----
+
+  const course = window.VelCourse;
+  const requested = course && typeof course.requestedModule === 'function' ? course.requestedModule() : null;
   if (requested !== null && requested !== undefined && requested !== 1) {
     course.go(requested);
     return;
   }
 
-  var pageParameters = new URLSearchParams(window.location.search);
+  const pageSearch = window.location.search;
 
   // ---- page state ----
-  var lessonWords = [];
-  var currentSection = 1;
-  var completed = new Set();
-  var moduleReady = false;
-  var moduleStarted = false;
-  var interactionId = 0;
-  var wordLimit = LESSON_WORD_COUNT;
+  let lessonWords = [];
+  let currentSection = 1;
+  let completed = new Set();
+  let moduleReady = false;
+  let moduleStarted = false;
+  let interactionId = 0;
+  let wordLimit = LESSON_WORD_COUNT;
 
-  var microphoneStream = null;
-  var microphoneRequest = null;
+  let microphoneStream = null;
+  let microphoneRequest = null;
 
-  var checkpointChoices = [];
-  var checkpointTarget = null;
-  var checkpointCorrect = 0;
-  var checkpointAsked = new Set();
+  let checkpointChoices = [];
+  let checkpointTarget = null;
+  let checkpointCorrect = 0;
+  let checkpointAsked = new Set();
 
-  var section3Target = null;
-  var section3Busy = false;
-  var section3Misses = 0;
-  var section3MissesByWord = new Map();
-  var section3Reinforcement = false;
-  var section3ReinforcementPrompted = false;
-  var section3RunMisses = 0;
-  var section3RunMissesByWord = new Map();
-  var section3RunTargets = [];
-  var section3RunIndex = 0;
+  let section3Target = null;
+  const section3Busy = common.busyFlag();
+  let section3Misses = 0;
+  let section3MissesByWord = new Map();
+  let section3Reinforcement = false;
+  let section3ReinforcementPrompted = false;
+  let section3RunMisses = 0;
+  let section3RunMissesByWord = new Map();
+  let section3RunTargets = [];
+  let section3RunIndex = 0;
 
-  var elements = {};
+  let elements = {};
 
   // ---- small helpers ----
 
-  function delay(ms) {
-    return new Promise(function (resolve) { setTimeout(resolve, ms); });
-  }
+  const delay = common.delay;
 
   function randomItem(list) {
-    return list[Math.floor(Math.random() * list.length)];
+    return pick(list, Math.random);
   }
 
   function shuffleCopy(list) {
-    var copy = list.slice();
-    for (var i = copy.length - 1; i > 0; i -= 1) {
-      var j = Math.floor(Math.random() * (i + 1));
-      var held = copy[i];
-      copy[i] = copy[j];
-      copy[j] = held;
-    }
-    return copy;
+    return shuffled(list, Math.random);
   }
 
   function errorText(error) {
@@ -193,7 +364,7 @@
   }
 
   function speechPromptBlinks() {
-    var config = window.VelSpeechPromptConfig;
+    const config = window.VelSpeechPromptConfig;
     return Boolean(config && config.blinkDuringLearnerSpeech === true);
   }
 
@@ -204,16 +375,6 @@
       return window.localStorage.getItem(key);
     } catch (ignored) {
       return null;
-    }
-  }
-
-  function readJson(key) {
-    var raw = readLocal(key);
-    if (raw === null) return undefined;
-    try {
-      return JSON.parse(raw);
-    } catch (ignored) {
-      return undefined;
     }
   }
 
@@ -234,7 +395,7 @@
   }
 
   function wordOnlySource(item) {
-    return LEARNER_WORD_ONLY_FOLDER + item.slug + '.mp3';
+    return common.paths.learnerWord(item.slug);
   }
 
   function sectionImage(item) {
@@ -248,55 +409,34 @@
   }
 
   function chooseWordLimit() {
-    var limit = LESSON_WORD_COUNT;
-    if (pageParameters.get('test') === 'accelerated') limit = ACCELERATED_WORD_LIMIT;
-    var depth = course && typeof course.effectiveDepth === 'function' ? course.effectiveDepth() : null;
-    if (typeof depth === 'number' && depth >= 1) limit = Math.min(limit, Math.floor(depth));
-    return limit;
-  }
-
-  function requestedSection() {
-    var value = parseInt(pageParameters.get('devSection'), 10);
-    return value === 1 || value === 2 || value === 3 ? value : null;
+    const depth = course && typeof course.effectiveDepth === 'function' ? course.effectiveDepth() : null;
+    return sectionWordLimit(pageSearch, depth);
   }
 
   // ---- saved progress ----
 
   function readSectionCompletion(section) {
-    var finished = new Set();
-    var stored = readJson(sectionListKey(section));
-    if (!Array.isArray(stored)) return finished;
-    var slugs = new Set(lessonWords.map(function (item) { return item.slug; }));
-    stored.forEach(function (slug) {
-      if (typeof slug === 'string' && slugs.has(slug)) finished.add(slug);
-    });
-    return finished;
+    return finishedWords(readLocal(sectionListKey(section)), lessonWords);
   }
 
+  // The stored summary, or null; first copies its list where its section
+  // has none. A storage failure counts as no summary.
   function loadProgress() {
-    var summary;
     try {
-      var raw = window.localStorage.getItem(STORAGE_KEY);
-      if (raw === null) return false;
-      summary = JSON.parse(raw);
-      var number = Number(summary.section);
-      var section = number === 1 || number === 2 || number === 3 ? number : 1;
-      if (Array.isArray(summary.completed) && window.localStorage.getItem(sectionListKey(section)) === null) {
-        guardedStorage(function (storage) {
-          storage.setItem(sectionListKey(section), JSON.stringify(summary.completed));
-        });
-      }
-      currentSection = section;
+      const summary = parseSummary(window.localStorage.getItem(STORAGE_KEY));
+      if (summary === null) return null;
+      const key = sectionListKey(summary.section);
+      const copy = summaryListToCopy(summary, window.localStorage.getItem(key));
+      if (copy !== null) guardedStorage((storage) => { storage.setItem(key, JSON.stringify(copy)); });
+      return summary;
     } catch (ignored) {
-      return false;
+      return null;
     }
-    completed = readSectionCompletion(currentSection);
-    return true;
   }
 
   function saveProgress() {
-    var list = Array.from(completed);
-    guardedStorage(function (storage) {
+    const list = Array.from(completed);
+    guardedStorage((storage) => {
       storage.setItem(sectionListKey(currentSection), JSON.stringify(list));
       storage.setItem(STORAGE_KEY, JSON.stringify({ section: currentSection, completed: list }));
     });
@@ -317,14 +457,18 @@
   }
 
   function completedCount() {
-    return sectionWords().filter(function (item) { return completed.has(item.slug); }).length;
+    return sectionWords().filter((item) => completed.has(item.slug)).length;
+  }
+
+  function currentSectionComplete() {
+    return sectionComplete(completedCount(), wordLimit);
   }
 
   function updateProgressCake() {
-    var total = Math.min(wordLimit, LESSON_WORD_COUNT);
-    var done = Math.max(0, Math.min(completedCount(), total));
-    var lights = elements.progress.querySelectorAll('.module1-progress-led');
-    lights.forEach(function (light, index) {
+    const total = Math.min(wordLimit, LESSON_WORD_COUNT);
+    const done = Math.max(0, Math.min(completedCount(), total));
+    const lights = elements.progress.querySelectorAll('.module1-progress-led');
+    lights.forEach((light, index) => {
       light.classList.toggle('is-active', index < done);
     });
     elements.progress.setAttribute('aria-label', done + ' of ' + total + ' completed');
@@ -337,9 +481,9 @@
   }
 
   function addFinishedMark(button, item, section) {
-    var picture = button.querySelector('img');
+    const picture = button.querySelector('img');
     if (picture) picture.classList.add('module1-hidden');
-    var mark;
+    let mark;
     if (section === 2) {
       mark = document.createElement('img');
       mark.src = item.image;
@@ -348,7 +492,7 @@
     } else {
       mark = document.createElement('span');
       mark.className = 'module1-reward';
-      mark.textContent = '\u2605';
+      mark.textContent = '★';
     }
     button.appendChild(mark);
   }
@@ -360,16 +504,16 @@
   }
 
   function createPracticeButton(item, index) {
-    var button = document.createElement('button');
+    const button = document.createElement('button');
     button.type = 'button';
     button.id = 'b' + String(index + 1).padStart(2, '0');
     button.dataset.slug = item.slug;
     button.setAttribute('aria-label', currentSection === 2 ? 'letter ' + item.letter : item.word);
-    var picture = document.createElement('img');
+    const picture = document.createElement('img');
     picture.src = sectionImage(item);
     picture.alt = currentSection === 2 ? item.letter : item.word;
     button.appendChild(picture);
-    button.addEventListener('click', function () {
+    button.addEventListener('click', () => {
       // Keyboard activation reaches a card even while the board ignores pointers.
       if (button.disabled || !moduleStarted) return;
       if (currentSection === 3) handleSection3Choice(button, item);
@@ -379,11 +523,11 @@
     return button;
   }
 
-  function renderPractice(shuffled) {
+  function renderPractice(inShuffledOrder) {
     document.body.classList.remove('module1-checkpoint');
-    var words = shuffled ? shuffleCopy(sectionWords()) : sectionWords();
-    var cards = document.createDocumentFragment();
-    words.forEach(function (item, index) {
+    const words = inShuffledOrder ? shuffleCopy(sectionWords()) : sectionWords();
+    const cards = document.createDocumentFragment();
+    words.forEach((item, index) => {
       cards.appendChild(createPracticeButton(item, index));
     });
     elements.letters.replaceChildren(cards);
@@ -394,43 +538,35 @@
   // ---- loading ----
 
   function prepareRecordings() {
-    var list = [
+    let list = [
       SECTION1_ANNOUNCEMENT, SECTION2_ANNOUNCEMENT, CHECKPOINT_ANNOUNCEMENT, SECTION3_ANNOUNCEMENT,
       CHECKPOINT_FINISH_PRAISE, SECTION3_FIRST_RETRY, SECTION3_LATER_RETRY, SECTION3_RETRY_SUCCESS,
       LISTEN_REPEAT_ANNOUNCEMENT, SECTION_BELL, SHOW_ME, YES_THIS_IS, THIS_IS, THIS_IS_NOT, NO,
       THAT_IS_CORRECT, NOW, THE_CONSONANT, THE_VOWEL
     ].concat(LEARNER_TURN_PROMPTS);
-    lessonWords.forEach(function (item) {
+    lessonWords.forEach((item) => {
       list.push(item.audio.teaching, item.audio.character, item.audio.show_me, item.audio.this_is, learnerSource(item));
-      window.VelWordMatcher.prepare(wordOnlySource(item)).catch(function (error) {
+      window.VelWordMatcher.prepare(wordOnlySource(item)).catch((error) => {
         console.warn('Could not prepare reference:', item.slug, error);
       });
     });
-    list = list.concat(SIMPLE_PRAISE, CHECKPOINT_PRAISE, SECOND_FAILURE_PROMPTS);
-    var rewards = window.VelRewards;
-    if (rewards && Array.isArray(rewards.preloadSources)) list = list.concat(rewards.preloadSources);
-    window.AudioManager.initialize(list).catch(function (error) {
+    list = list.concat(SIMPLE_PRAISE, CHECKPOINT_PRAISE, SECOND_FAILURE_PROMPTS, common.rewardBells());
+    window.AudioManager.initialize(list).catch((error) => {
       console.warn('Module 1 audio preload incomplete:', error);
     });
   }
 
   function chooseResumePoint() {
-    var section = requestedSection();
-    if (section !== null) {
-      loadProgress();
-      currentSection = section;
-      completed = readSectionCompletion(section);
-    } else if (!loadProgress()) {
-      currentSection = 1;
-      completed = new Set();
-    }
+    const place = resumePoint(requestedSection(pageSearch), loadProgress());
+    currentSection = place.section;
+    completed = place.readsList ? readSectionCompletion(place.section) : new Set();
   }
 
   async function start() {
     try {
-      var response = await fetch(LESSON_URL, { cache: 'no-cache' });
+      const response = await fetch(LESSON_URL, { cache: 'no-cache' });
       if (!response.ok) throw new Error('HTTP ' + response.status);
-      var lesson = await response.json();
+      const lesson = await response.json();
       if (!lesson || !Array.isArray(lesson.words) || lesson.words.length !== LESSON_WORD_COUNT) {
         throw new Error('Module 1 requires 26 records.');
       }
@@ -443,7 +579,7 @@
       moduleReady = true;
       status('');
     } catch (error) {
-      var message = 'Module 1 could not be opened. ' + errorText(error);
+      const message = 'Module 1 could not be opened. ' + errorText(error);
       console.error(message);
       showError(message);
     }
@@ -453,19 +589,19 @@
 
   function closeQuietly(context) {
     try {
-      var closing = context.close();
-      if (closing && typeof closing.catch === 'function') closing.catch(function () {});
+      const closing = context.close();
+      if (closing && typeof closing.catch === 'function') closing.catch(() => {});
     } catch (ignored) {
       // Already closed.
     }
   }
 
   function streamIsActive(stream) {
-    return Boolean(stream) && stream.getTracks().some(function (track) { return track.readyState === 'live'; });
+    return Boolean(stream) && stream.getTracks().some((track) => track.readyState === 'live');
   }
 
   async function ensureMicrophone() {
-    var decision = null;
+    let decision = null;
     try {
       decision = window.sessionStorage.getItem(MICROPHONE_DECISION_KEY);
     } catch (ignored) {
@@ -475,7 +611,7 @@
       throw new Error('Microphone was disabled at startup.');
     }
     if (streamIsActive(microphoneStream)) return microphoneStream;
-    var devices = navigator.mediaDevices;
+    const devices = navigator.mediaDevices;
     if (!devices || typeof devices.getUserMedia !== 'function') {
       throw new Error('Microphone access is not available.');
     }
@@ -486,10 +622,10 @@
       microphoneRequest = devices.getUserMedia({
         audio: { echoCancellation: true, noiseSuppression: true, autoGainControl: true },
         video: false
-      }).then(function (stream) {
+      }).then((stream) => {
         microphoneStream = stream;
         return stream;
-      }).finally(function () {
+      }).finally(() => {
         microphoneRequest = null;
       });
     }
@@ -498,20 +634,20 @@
 
   function releaseMicrophone() {
     if (!microphoneStream) return;
-    microphoneStream.getTracks().forEach(function (track) { track.stop(); });
+    microphoneStream.getTracks().forEach((track) => { track.stop(); });
   }
 
   function rootMeanSquare(samples) {
-    var sum = 0;
-    for (var i = 0; i < samples.length; i += 1) sum += samples[i] * samples[i];
+    let sum = 0;
+    for (let i = 0; i < samples.length; i += 1) sum += samples[i] * samples[i];
     return Math.sqrt(sum / samples.length);
   }
 
   function joinPieces(pieces) {
-    var length = pieces.reduce(function (total, piece) { return total + piece.length; }, 0);
-    var joined = new Float32Array(length);
-    var offset = 0;
-    pieces.forEach(function (piece) {
+    const length = pieces.reduce((total, piece) => total + piece.length, 0);
+    const joined = new Float32Array(length);
+    let offset = 0;
+    pieces.forEach((piece) => {
       joined.set(piece, offset);
       offset += piece.length;
     });
@@ -519,7 +655,7 @@
   }
 
   async function captureSpokenResponse(button, token) {
-    var stream;
+    let stream;
     try {
       stream = await ensureMicrophone();
     } catch (error) {
@@ -528,8 +664,8 @@
     }
     if (token !== interactionId) return null;
 
-    var ContextClass = window.AudioContext || window.webkitAudioContext;
-    var context = new ContextClass();
+    const ContextClass = window.AudioContext || window.webkitAudioContext;
+    const context = new ContextClass();
     if (context.state !== 'running') {
       try {
         await context.resume();
@@ -549,10 +685,10 @@
       return null;
     }
 
-    var source;
-    var analyser;
-    var processor;
-    var silentGain;
+    let source;
+    let analyser;
+    let processor;
+    let silentGain;
     try {
       source = context.createMediaStreamSource(stream);
       analyser = context.createAnalyser();
@@ -569,10 +705,10 @@
       throw error;
     }
 
-    var pieces = [];
-    var analyserWindow = new Float32Array(ANALYSER_SIZE);
-    var onsetAt = null;
-    processor.onaudioprocess = function (event) {
+    const pieces = [];
+    const analyserWindow = new Float32Array(ANALYSER_SIZE);
+    let onsetAt = null;
+    processor.onaudioprocess = (event) => {
       if (onsetAt === null || token !== interactionId) return;
       pieces.push(new Float32Array(event.inputBuffer.getChannelData(0)));
     };
@@ -580,12 +716,12 @@
     button.classList.add('practice-listening');
     try {
       await delay(CAPTURE_WARM_UP_MS);
-      var clockStart = performance.now();
+      const clockStart = performance.now();
       while (token === interactionId) {
         analyser.getFloatTimeDomainData(analyserWindow);
-        var rms = rootMeanSquare(analyserWindow);
-        var now = performance.now();
-        var elapsed = now - clockStart;
+        const rms = rootMeanSquare(analyserWindow);
+        const now = performance.now();
+        const elapsed = now - clockStart;
         if (onsetAt === null && elapsed > SILENCE_GRACE_MS && rms >= VOICE_THRESHOLD) {
           onsetAt = now;
           pieces.push(Float32Array.from(analyserWindow));
@@ -597,7 +733,7 @@
     } finally {
       button.classList.remove('practice-listening');
       processor.onaudioprocess = null;
-      [source, analyser, processor, silentGain].forEach(function (node) {
+      [source, analyser, processor, silentGain].forEach((node) => {
         try {
           node.disconnect();
         } catch (ignored) {
@@ -610,8 +746,8 @@
       closeQuietly(context);
       return null;
     }
-    var samples = joinPieces(pieces);
-    var sampleRate = context.sampleRate;
+    const samples = joinPieces(pieces);
+    const sampleRate = context.sampleRate;
     closeQuietly(context);
     return { samples: samples, sampleRate: sampleRate };
   }
@@ -619,7 +755,7 @@
   async function responseMatches(item, response) {
     if (!response) return false;
     try {
-      var result = await window.VelWordMatcher.compare(response.samples, response.sampleRate, wordOnlySource(item));
+      const result = await window.VelWordMatcher.compare(response.samples, response.sampleRate, wordOnlySource(item));
       // Plausible and uncertain alike count: every score below 1.55.
       return Boolean(result.plausible || result.uncertain);
     } catch (error) {
@@ -630,24 +766,20 @@
 
   // ---- rewards ----
 
+  const SHAKE_TARGET = '#board';
+
   function shakeBoard() {
-    return typeof window.rewardShake === 'function' ? window.rewardShake({ target: '#board' }) : Promise.resolve();
+    return typeof window.rewardShake === 'function' ? window.rewardShake({ target: SHAKE_TARGET }) : Promise.resolve();
   }
 
   function rainbow() {
     return typeof window.rewardRainbow === 'function' ? window.rewardRainbow() : Promise.resolve();
   }
 
-  async function playProgressMilestone(count) {
-    var total = Math.min(wordLimit, LESSON_WORD_COUNT);
-    if (count === 5) {
-      await shakeBoard();
-    } else if (count === 15) {
-      await rainbow();
-    } else if (count === total) {
-      await shakeBoard();
-      await rainbow();
-    }
+  function playProgressMilestone(count) {
+    const give = window.rewardMilestone;
+    const total = Math.min(wordLimit, LESSON_WORD_COUNT);
+    return typeof give === 'function' ? give(count, total, SHAKE_TARGET) : Promise.resolve();
   }
 
   // ---- listen and repeat ----
@@ -656,7 +788,7 @@
     interactionId += 1;
     window.AudioManager.stop();
     elements.letters.querySelectorAll('.practice-listening, .module1-operation-active, .module1-demo-active')
-      .forEach(function (card) {
+      .forEach((card) => {
         card.classList.remove('practice-listening', 'module1-operation-active', 'module1-demo-active', 'module1-demo-pulse');
       });
   }
@@ -675,7 +807,7 @@
     elements.error.hidden = true;
     try {
       await window.AudioManager.unlock();
-      if (completedCount() >= wordLimit) {
+      if (currentSectionComplete()) {
         await completeCurrentLevel();
         return;
       }
@@ -696,7 +828,7 @@
   // Plays clips and pauses (numbers, in ms) in order; gives false as soon as
   // a newer interaction has begun.
   async function playSteps(steps, token) {
-    for (var i = 0; i < steps.length; i += 1) {
+    for (let i = 0; i < steps.length; i += 1) {
       if (typeof steps[i] === 'number') await delay(steps[i]);
       else await play(steps[i]);
       if (token !== interactionId) return false;
@@ -709,18 +841,17 @@
   }
 
   async function runOpeningDemo() {
-    var token = interactionId;
+    const token = interactionId;
     function current() { return token === interactionId; }
-    var unfinished = sectionWords().filter(function (item) { return !completed.has(item.slug); });
-    if (unfinished.length === 0) {
+    const demonstration = demonstrationWords(sectionWords(), completed, Math.random);
+    if (demonstration.length === 0) {
       await advanceSection();
       return;
     }
-    var demonstration = shuffleCopy(unfinished).slice(0, Math.min(5, unfinished.length));
-    for (var i = 0; i < demonstration.length; i += 1) {
+    for (let i = 0; i < demonstration.length; i += 1) {
       if (!current()) return;
-      var item = demonstration[i];
-      var card = findCard(item.slug);
+      const item = demonstration[i];
+      const card = findCard(item.slug);
       if (!card) continue;
       if (!(await demonstrateWord(card, item, current))) return;
     }
@@ -763,18 +894,18 @@
     if (token !== interactionId) return null;
     await delay(AFTER_TURN_PROMPT_MS);
     if (token !== interactionId) return null;
-    var answer = await captureSpokenResponse(button, token);
+    const answer = await captureSpokenResponse(button, token);
     if (token !== interactionId) return null;
-    var matched = await responseMatches(item, answer);
+    const matched = await responseMatches(item, answer);
     return token === interactionId ? matched : null;
   }
 
   async function practiceItem(button, item) {
     cancelCurrentInteraction();
-    var token = interactionId;
+    const token = interactionId;
     function current() { return token === interactionId; }
     try {
-      var teacher = play(item.audio.teaching);
+      const teacher = play(item.audio.teaching);
       button.classList.add('module1-operation-active');
       await teacher;
       if (!current()) return;
@@ -787,7 +918,7 @@
       await delay(AFTER_LEARNER_MODEL_MS);
       if (!current()) return;
 
-      var matched = await childsTurn(button, item, token);
+      let matched = await childsTurn(button, item, token);
       if (matched === null) return;
       if (!matched) {
         if (speechPromptBlinks()) button.classList.add('practice-listening');
@@ -806,7 +937,7 @@
         }
       }
 
-      var result = finishCard(button, item);
+      const result = finishCard(button, item);
       await delay(BEFORE_PRAISE_MS);
       if (!current()) return;
       await play(randomItem(SIMPLE_PRAISE));
@@ -830,20 +961,21 @@
 
   function finishCard(button, item) {
     if (!markCompleted(item.slug)) {
-      return { changed: false, sectionComplete: completedCount() >= wordLimit };
+      return { changed: false, sectionComplete: currentSectionComplete() };
     }
-    var section = currentSection;
+    const section = currentSection;
     button.disabled = true;
     button.classList.add('module1-flip');
-    setTimeout(function () {
+    setTimeout(() => {
       addFinishedMark(button, item, section);
       button.classList.add('module1-complete');
     }, CARD_EDGE_ON_MS);
-    var count = completedCount();
+    const count = completedCount();
     updateProgressCake();
     // The last card of a section gets the section's own reward instead.
-    var milestone = (count === 5 || count === 15) && count < wordLimit ? count : 0;
-    return { changed: true, completed: count, milestone: milestone, sectionComplete: count >= wordLimit };
+    return {
+      changed: true, completed: count, milestone: cardMilestone(count, wordLimit), sectionComplete: sectionComplete(count, wordLimit)
+    };
   }
 
   async function completeCurrentLevel() {
@@ -856,7 +988,7 @@
 
   async function advanceSection() {
     cancelCurrentInteraction();
-    var token = interactionId;
+    const token = interactionId;
     if (currentSection === 1) {
       switchSection(2);
       renderPractice(false);
@@ -874,33 +1006,11 @@
 
   // ---- letter checkpoint ----
 
-  function checkpointLettersConflict(a, b) {
-    var pair = [a, b].sort().join('/');
-    return pair === 'c/k' || pair === 'a/e';
-  }
-
-  function checkpointArticle(letter) {
-    return VOWELS_WITH_THE_VOWEL_CLIP.indexOf(letter) !== -1 ? THE_VOWEL : THE_CONSONANT;
-  }
-
-  function checkpointGoal() {
-    return Math.min(CHECKPOINT_RIGHT_ANSWERS, wordLimit);
-  }
-
-  function chooseCheckpointThree() {
-    var available = lessonWords.filter(function (item) { return !checkpointAsked.has(item.letter); });
-    if (available.length < 3) {
-      checkpointAsked.clear();
-      available = lessonWords.slice();
-    }
-    var shuffled = shuffleCopy(available);
-    var taken = [];
-    for (var i = 0; i < shuffled.length && taken.length < 3; i += 1) {
-      var candidate = shuffled[i];
-      var fits = taken.every(function (item) { return !checkpointLettersConflict(item.letter, candidate.letter); });
-      if (fits) taken.push(candidate);
-    }
-    return taken.length === 3 ? taken : shuffled.slice(0, 3);
+  // A question's three cards; once fewer than three letters are left unasked, every letter counts again.
+  function nextCheckpointThree() {
+    const { choices, startedOver } = chooseCheckpointThree(lessonWords, checkpointAsked, Math.random);
+    if (startedOver) checkpointAsked.clear();
+    return choices;
   }
 
   // Plays prefix, "the" and the letter's sound back to back; gives false
@@ -914,33 +1024,33 @@
   }
 
   function createCheckpointCard(item) {
-    var card = document.createElement('button');
+    const card = document.createElement('button');
     card.type = 'button';
     card.dataset.letter = item.letter;
-    var picture = document.createElement('img');
+    const picture = document.createElement('img');
     picture.src = item.character_image;
     picture.alt = item.letter;
     card.appendChild(picture);
-    card.addEventListener('click', function () { handleCheckpointChoice(item); });
+    card.addEventListener('click', () => { handleCheckpointChoice(item); });
     return card;
   }
 
   function showCheckpointCards(choices) {
-    var cards = document.createDocumentFragment();
-    choices.forEach(function (item) { cards.appendChild(createCheckpointCard(item)); });
+    const cards = document.createDocumentFragment();
+    choices.forEach((item) => { cards.appendChild(createCheckpointCard(item)); });
     elements.letters.replaceChildren(cards);
   }
 
   async function startCheckpoint() {
     cancelCurrentInteraction();
-    var token = interactionId;
+    const token = interactionId;
     checkpointCorrect = 0;
     checkpointAsked = new Set();
     checkpointTarget = null;
     // The first question's three cards come with the checkpoint's layout, so
     // the section's 26 cards are never drawn in it; no target is pending
     // until the question, so taps during the announcement do nothing.
-    var firstChoices = chooseCheckpointThree();
+    const firstChoices = nextCheckpointThree();
     showCheckpointCards(firstChoices);
     document.body.classList.add('module1-checkpoint');
     status('little character exercise');
@@ -950,13 +1060,13 @@
 
   // choices: the cards already on the board, for the first question.
   async function nextCheckpointQuestion(token, choices) {
-    if (checkpointCorrect >= checkpointGoal()) {
+    if (checkpointCorrect >= checkpointGoal(wordLimit)) {
       await play(CHECKPOINT_FINISH_PRAISE);
       if (token !== interactionId) return;
       await startSection3Comprehension();
       return;
     }
-    checkpointChoices = choices || chooseCheckpointThree();
+    checkpointChoices = choices || nextCheckpointThree();
     checkpointTarget = randomItem(checkpointChoices);
     checkpointAsked.add(checkpointTarget.letter);
     if (!choices) showCheckpointCards(checkpointChoices);
@@ -964,7 +1074,7 @@
   }
 
   async function praiseCorrectCharacter(item, token) {
-    var praise = randomItem(CHECKPOINT_PRAISE);
+    const praise = randomItem(CHECKPOINT_PRAISE);
     if (Math.random() < 0.5) {
       await play(praise);
       if (token !== interactionId) return false;
@@ -1001,12 +1111,12 @@
   function handleCheckpointChoice(item) {
     if (!checkpointTarget) return;
     cancelCurrentInteraction();
-    var token = interactionId;
-    var target = checkpointTarget;
+    const token = interactionId;
+    const target = checkpointTarget;
     if (item.letter === target.letter) {
       checkpointTarget = null;
       checkpointCorrect += 1;
-      praiseCorrectCharacter(target, token).then(function (finished) {
+      praiseCorrectCharacter(target, token).then((finished) => {
         if (finished) return nextCheckpointQuestion(token);
         return undefined;
       }).catch(endChainQuietly);
@@ -1019,7 +1129,7 @@
 
   function resetSection3State(resetPromptFlag) {
     section3Target = null;
-    section3Busy = false;
+    section3Busy.on = false;
     section3Misses = 0;
     section3MissesByWord = new Map();
     section3Reinforcement = false;
@@ -1034,7 +1144,7 @@
     switchSection(3);
     // Every picture was found in an earlier visit (the module has ended
     // before): show me begins a fresh round, or no question would follow.
-    if (completedCount() >= wordLimit) {
+    if (currentSectionComplete()) {
       completed = new Set();
       saveProgress();
     }
@@ -1045,16 +1155,15 @@
   }
 
   async function askFirstSection3Question() {
-    section3Target = chooseSection3Target();
+    section3Target = nextSection3Target();
     await delay(350);
-    if (section3Busy) return;
+    if (section3Busy.on) return;
     await askSection3Question();
   }
 
-  function chooseSection3Target() {
-    if (section3Reinforcement) return section3RunTargets[section3RunIndex] || null;
-    var open = sectionWords().filter(function (item) { return !completed.has(item.slug); });
-    return open.length ? randomItem(open) : null;
+  function nextSection3Target() {
+    const run = section3Reinforcement ? { targets: section3RunTargets, index: section3RunIndex } : null;
+    return chooseSection3Target(run, sectionWords(), completed, Math.random);
   }
 
   function sayShowMeWord(item) {
@@ -1066,7 +1175,7 @@
   }
 
   async function askNextSection3Question() {
-    section3Target = chooseSection3Target();
+    section3Target = nextSection3Target();
     await delay(350);
     await askSection3Question();
   }
@@ -1092,18 +1201,16 @@
   }
 
   function writeSection3Misses() {
-    var byWord = {};
-    section3MissesByWord.forEach(function (count, slug) { byWord[slug] = count; });
-    guardedStorage(function (storage) {
-      storage.setItem(SECTION3_MISSES_KEY, JSON.stringify({ total: section3Misses, byWord: byWord }));
+    const record = missesRecord(section3Misses, section3MissesByWord);
+    guardedStorage((storage) => {
+      storage.setItem(SECTION3_MISSES_KEY, JSON.stringify(record));
     });
   }
 
   async function handleSection3Choice(card, item) {
-    if (section3Busy || !section3Target) return;
-    section3Busy = true;
-    try {
-      var target = section3Target;
+    if (!section3Target) return;
+    await section3Busy.run(async () => {
+      const target = section3Target;
       if (item.slug !== target.slug) {
         if (section3Reinforcement) {
           section3RunMisses += 1;
@@ -1125,29 +1232,18 @@
       }
       markCompleted(target.slug);
       updateProgressCake();
-      var count = completedCount();
+      const count = completedCount();
       if (count === 5 || count === 15 || count === wordLimit) await playProgressMilestone(count);
-      if (count >= wordLimit) {
+      if (sectionComplete(count, wordLimit)) {
         writeSection3Misses();
         await delay(500);
         await beginSection3Reinforcement(section3MissesByWord);
       } else {
         await askNextSection3Question();
       }
-    } catch (error) {
+    }, (error) => {
       console.warn('Section 3 comprehension stopped:', error);
-    } finally {
-      section3Busy = false;
-    }
-  }
-
-  function buildSection3ReplayPool(missesByWord) {
-    var pool = [];
-    missesByWord.forEach(function (count, slug) {
-      var item = lessonWords.find(function (word) { return word.slug === slug; });
-      for (var i = 0; item && i < count; i += 1) pool.push(item);
     });
-    return shuffleCopy(pool);
   }
 
   async function section3RetryPrompt(first) {
@@ -1157,7 +1253,7 @@
   }
 
   async function beginSection3Reinforcement(missesByWord) {
-    var pool = buildSection3ReplayPool(missesByWord);
+    const pool = buildSection3ReplayPool(missesByWord, lessonWords, Math.random);
     if (pool.length === 0) {
       await play(randomItem(SECTION3_SUCCESS));
       await delay(1500);
@@ -1191,7 +1287,7 @@
   // ---- the module's end ----
 
   function finishModule() {
-    guardedStorage(function (storage) {
+    guardedStorage((storage) => {
       storage.setItem(COMPLETED_FLAG_KEY, '1');
       storage.setItem(MODULE2_UNLOCKED_KEY, '1');
       storage.removeItem(STORAGE_KEY);
@@ -1199,7 +1295,7 @@
     status('module 1 complete');
     elements.letters.replaceChildren();
     document.dispatchEvent(new CustomEvent('veltanor:module1-complete'));
-    setTimeout(function () {
+    setTimeout(() => {
       if (course && typeof course.go === 'function') course.go(2);
       else window.location.href = 'module2.html';
     }, HAND_OVER_MS);
@@ -1207,7 +1303,7 @@
 
   // ---- page set-up ----
 
-  document.addEventListener('DOMContentLoaded', function () {
+  document.addEventListener('DOMContentLoaded', () => {
     elements = {
       progress: document.getElementById('module1-progress'),
       status: document.getElementById('module1-status'),

@@ -6,11 +6,15 @@
    is a recording, played one at a time through AudioManager; a busy flag
    keeps the spoken chains from overlapping.
 
-   The word orders, tiles, choices and the milestone rule are plain functions
-   (top half), kept apart from the page glue (bottom half); under Node the file
-   only exports them, for the tests. */
+   The word orders, tiles and choices are plain functions (top half), kept
+   apart from the page glue (bottom half); under Node the file only exports
+   them, for the tests. The milestone rule is the rewards' (js/rewards.js). */
 (function () {
   'use strict';
+
+  // The helpers shared by the module pages (js/common.js).
+  const common = typeof module === 'object' && module.exports ? require('./common.js') : window.VelCommon;
+  const { shuffled, pick } = common;
 
   // ---- words ----
 
@@ -35,12 +39,10 @@
 
   // ---- paths ----
 
-  const TEACHER_WORD = (word) => 'audio/teacher/words_only/' + word + '.mp3';
-  const LEARNER_WORD = (word) => 'audio/learner/word-only/' + word + '.mp3';
-  const TEACHER_LETTER = (letter) => 'audio/teacher/characters/' + letter + '.mp3';
-  const LEARNER_LETTER = (letter) => 'audio/learner/characters/' + letter + '.mp3';
-  const OBJECT_IMAGE = (word) => 'images/words-plain/' + word + '.webp';
-  const CHARACTER_IMAGE = (letter) => 'images/characters/' + letter + '.webp';
+  const {
+    teacherWord: TEACHER_WORD, learnerWord: LEARNER_WORD, teacherLetter: TEACHER_LETTER, learnerLetter: LEARNER_LETTER,
+    objectImage: OBJECT_IMAGE, characterImage: CHARACTER_IMAGE
+  } = common.paths;
 
   const OPENING_ANNOUNCEMENTS = [
     'audio/teacher/announcements/lets-have-some-fun-with-words-shall-we.mp3',
@@ -122,46 +124,30 @@
 
   // ---- plain logic ----
 
-  /** Uniform Fisher-Yates shuffle of a copy. */
-  function shuffled(list, random) {
-    const copy = list.slice();
-    for (let i = copy.length - 1; i > 0; i -= 1) {
-      const j = Math.floor(random() * (i + 1));
-      const kept = copy[i];
-      copy[i] = copy[j];
-      copy[j] = kept;
-    }
-    return copy;
-  }
-
-  function pick(list, random) {
-    return list[Math.floor(random() * list.length)];
-  }
-
   /** The words grouped by length (the hyphen counts), shortest group first. */
   function lengthGroups(words) {
     const groups = new Map();
-    words.forEach(function (word) {
+    words.forEach((word) => {
       if (!groups.has(word.length)) groups.set(word.length, []);
       groups.get(word.length).push(word);
     });
-    return Array.from(groups.keys()).sort(function (a, b) { return a - b; }).map(function (length) {
+    return Array.from(groups.keys()).sort((a, b) => { return a - b; }).map((length) => {
       return groups.get(length);
     });
   }
 
   /** Five shuffled 3-letter words first, then the rest by length, each group shuffled. */
   function buildProgressiveWordOrder(pool, random) {
-    const first = shuffled(pool.filter(function (word) { return word.length === 3; }), random)
+    const first = shuffled(pool.filter((word) => { return word.length === 3; }), random)
       .slice(0, FIRST_WORDS_OF_THREE_LETTERS);
-    const rest = pool.filter(function (word) { return first.indexOf(word) < 0; });
-    return lengthGroups(rest).reduce(function (order, group) {
+    const rest = pool.filter((word) => { return first.indexOf(word) < 0; });
+    return lengthGroups(rest).reduce((order, group) => {
       return order.concat(shuffled(group, random));
     }, first);
   }
 
   function buildReadingOrder(pool, random) {
-    return lengthGroups(pool).reduce(function (order, group) {
+    return lengthGroups(pool).reduce((order, group) => {
       return order.concat(shuffled(group, random));
     }, []);
   }
@@ -175,11 +161,11 @@
     const letters = word.split('');
     let distractorCount = MIN_DISTRACTORS + Math.floor(random() * EXTRA_DISTRACTOR_CHOICES);
     distractorCount = Math.min(distractorCount, Math.max(0, ANCHORS.length - letters.length));
-    const distractors = shuffled(ALPHABET.filter(function (letter) { return letters.indexOf(letter) < 0; }), random)
+    const distractors = shuffled(ALPHABET.filter((letter) => { return letters.indexOf(letter) < 0; }), random)
       .slice(0, distractorCount);
     const tiles = shuffled(letters.concat(distractors), random).slice(0, ANCHORS.length);
     const anchors = shuffled(ANCHORS, random);
-    return tiles.map(function (letter, i) {
+    return tiles.map((letter, i) => {
       return {
         letter: letter,
         left: anchors[i][0] + (random() * 2 - 1) * TILE_JITTER_PERCENT,
@@ -200,24 +186,24 @@
 
   /** The target and three other words of its phase, avoiding the previous target, shuffled. */
   function readingChoices(target, previousTarget, pool, random) {
-    const samePhase = pool.filter(function (word) {
+    const samePhase = pool.filter((word) => {
       return word !== target && readingPhase(word) === readingPhase(target);
     });
-    let preferred = shuffled(samePhase.filter(function (word) { return word !== previousTarget; }), random);
+    let preferred = shuffled(samePhase.filter((word) => { return word !== previousTarget; }), random);
     if (preferred.length < READING_DISTRACTORS) preferred = shuffled(samePhase, random);
     return shuffled([target].concat(preferred.slice(0, READING_DISTRACTORS)), random);
   }
 
   /** Distinct non-empty entries in order of first appearance. */
   function uniqueSources(list) {
-    return list.filter(function (source, i) { return source && list.indexOf(source) === i; });
+    return list.filter((source, i) => { return source && list.indexOf(source) === i; });
   }
 
   function buildWordsPreloadList(rewardBells) {
     const list = [DEMO_ANNOUNCEMENT, SECTION_BELL, NOW_YOU_DO_IT].concat(OPENING_ANNOUNCEMENTS, SPELL_PROMPTS);
-    WORD_POOL.forEach(function (word) {
+    WORD_POOL.forEach((word) => {
       list.push(TEACHER_WORD(word), LEARNER_WORD(word));
-      word.split('').forEach(function (letter) { list.push(TEACHER_LETTER(letter), LEARNER_LETTER(letter)); });
+      word.split('').forEach((letter) => { list.push(TEACHER_LETTER(letter), LEARNER_LETTER(letter)); });
     });
     return uniqueSources(list.concat(PRAISE, rewardBells || []));
   }
@@ -225,20 +211,8 @@
   function readingPreloadList() {
     const list = [READ_ANNOUNCEMENT, SECTION_BELL, LEARNER_THIS_IS_WORD, TEACHER_THIS_IS_WORD, READ_WRONG, FOR_ME]
       .concat(READ_PROMPTS, PRAISE);
-    READ_WORD_POOL.forEach(function (word) { list.push(TEACHER_WORD(word), LEARNER_WORD(word)); });
+    READ_WORD_POOL.forEach((word) => { list.push(TEACHER_WORD(word), LEARNER_WORD(word)); });
     return uniqueSources(list);
-  }
-
-  /** The milestone rule: a shake at 5, a rainbow at 15, both at the section's last item. */
-  async function milestoneRewards(count, total, rewards) {
-    if (count === 5) {
-      await rewards.shake();
-    } else if (count === 15) {
-      await rewards.rainbow();
-    } else if (count === total) {
-      await rewards.shake();
-      await rewards.rainbow();
-    }
   }
 
   /** The whole number of a URL parameter, or NaN. */
@@ -266,7 +240,6 @@
       readingChoices: readingChoices,
       buildWordsPreloadList: buildWordsPreloadList,
       readingPreloadList: readingPreloadList,
-      milestoneRewards: milestoneRewards,
       startPosition: startPosition
     };
     return;
@@ -275,8 +248,7 @@
   // ---- page ----
 
   let section = 1;
-  let busy = false;
-  let handedOver = false;
+  const busy = common.busyFlag();
   let WORDS = [];
   let wordIndex = 0;
   let WORD = DEMO_WORD;
@@ -288,24 +260,15 @@
 
   let elements = null;
 
-  function wait(ms) {
-    return new Promise(function (resolve) { window.setTimeout(resolve, ms); });
-  }
+  const wait = common.delay;
 
   function nextFrames() {
-    return new Promise(function (resolve) {
-      window.requestAnimationFrame(function () { window.requestAnimationFrame(resolve); });
+    return new Promise((resolve) => {
+      window.requestAnimationFrame(() => { window.requestAnimationFrame(resolve); });
     });
   }
 
-  function audio() {
-    if (!window.AudioManager) throw new Error('AudioManager is not available.');
-    return window.AudioManager;
-  }
-
-  function play(source) {
-    return audio().playAndWait(source);
-  }
+  const { audio, play, rewardBells } = common;
 
   function store(key, value) {
     try {
@@ -351,26 +314,15 @@
     return depth === null ? order : order.slice(0, depth);
   }
 
-  function rewardBells() {
-    return window.VelRewards && Array.isArray(window.VelRewards.preloadSources) ? window.VelRewards.preloadSources : [];
-  }
-
-  function reward(name, options) {
-    const give = window[name];
-    return typeof give === 'function' ? give(options) : Promise.resolve();
-  }
-
   function playModule2Milestone(count, total) {
-    return milestoneRewards(count, total, {
-      shake: function () { return reward('rewardShake', { target: SHAKE_TARGET }); },
-      rainbow: function () { return reward('rewardRainbow'); }
-    });
+    const give = window.rewardMilestone;
+    return typeof give === 'function' ? give(count, total, SHAKE_TARGET) : Promise.resolve();
   }
 
   function updateModule2Progress(done, total) {
     const count = total > 0 ? total : DEFAULT_STRIP_TOTAL;
     const lit = Math.max(0, Math.min(done, count));
-    elements.lights.forEach(function (light, i) { light.classList.toggle('is-active', i < lit); });
+    elements.lights.forEach((light, i) => { light.classList.toggle('is-active', i < lit); });
     elements.progress.setAttribute('aria-label', lit + ' of ' + count + ' completed');
   }
 
@@ -411,7 +363,7 @@
     button.style.top = tile.top.toFixed(2) + '%';
     button.style.transform = 'rotate(' + tile.tilt.toFixed(1) + 'deg)';
     button.appendChild(letterPicture(tile.letter));
-    button.addEventListener('click', function () { chooseCharacter(button); });
+    button.addEventListener('click', () => { chooseCharacter(button); });
     return button;
   }
 
@@ -421,11 +373,11 @@
     elements.objectImage.src = OBJECT_IMAGE(word);
     elements.objectImage.alt = word;
     elements.presentationWord.style.setProperty('--count', String(letters.length));
-    elements.presentationWord.replaceChildren.apply(elements.presentationWord, letters.map(function (letter) {
+    elements.presentationWord.replaceChildren.apply(elements.presentationWord, letters.map((letter) => {
       return letterSpan('presentation-letter', letter);
     }));
     elements.targetSlots.style.setProperty('--count', String(letters.length));
-    elements.targetSlots.replaceChildren.apply(elements.targetSlots, letters.map(function () {
+    elements.targetSlots.replaceChildren.apply(elements.targetSlots, letters.map(() => {
       const slot = document.createElement('div');
       slot.className = 'target-slot';
       return slot;
@@ -481,7 +433,7 @@
   }
 
   function firstFreeTile(letter) {
-    return Array.prototype.find.call(elements.choiceArea.querySelectorAll('.choice'), function (tile) {
+    return Array.prototype.find.call(elements.choiceArea.querySelectorAll('.choice'), (tile) => {
       return tile.dataset.char === letter && !tile.classList.contains('used');
     });
   }
@@ -540,34 +492,30 @@
   }
 
   async function chooseCharacter(tile) {
-    if (!isRunning() || busy || section !== 1 || nextIndex >= WORD.length) return;
+    if (!isRunning() || busy.on || section !== 1 || nextIndex >= WORD.length) return;
     if (tile.classList.contains('used')) return;
     const letter = tile.dataset.char;
     if (letter !== WORD[nextIndex]) {
       restartClass(tile, 'wrong');
       return;
     }
-    busy = true;
-    try {
+    await busy.hold(async () => {
       if (nextIndex === WORD.length - 1) updateModule2Progress(wordIndex + 1, WORDS.length);
       await play(LEARNER_LETTER(letter));
       await bounceLoose(tile);
       await flyIntoTarget(tile);
       nextIndex += 1;
       if (nextIndex === WORD.length) await finishWord();
-    } catch (error) {
+    }, (error) => {
       console.warn('Module 2: the tile sequence stopped.', error);
-    } finally {
-      busy = handedOver;
-    }
+    });
   }
 
   async function startBuildingWords() {
     section = 1;
     document.body.classList.add('module2-section1');
     updateModule2Progress(0, WORD_POOL.length);
-    busy = true;
-    try {
+    await busy.hold(async () => {
       WORDS = cutToDepth(buildProgressiveWordOrder(WORD_POOL, Math.random));
       let start = startPosition(wholeNumberParameter(window.location.search, 'devStart'), WORDS.length);
       if (courseTestEnding()) start = WORDS.length - 1;
@@ -588,11 +536,7 @@
       renderWord(WORD);
       await wait(AFTER_RENDER_MS);
       await spellPresentation();
-    } catch (error) {
-      showError(error);
-    } finally {
-      busy = false;
-    }
+    }, showError);
   }
 
   function startLesson() {
@@ -620,20 +564,20 @@
     elements.readingObjectImage.alt = word;
     elements.readingPresentationWord.style.setProperty('--count', String(word.length));
     elements.readingPresentationWord.replaceChildren.apply(elements.readingPresentationWord,
-      word.split('').map(function (letter) { return letterSpan('reading-presentation-letter', letter); }));
+      word.split('').map((letter) => { return letterSpan('reading-presentation-letter', letter); }));
     elements.readingPresentation.classList.add('visible');
   }
 
   function renderReadingRound() {
     clearReadingConfirmation();
     readTarget = READ_WORDS[readIndex];
-    const buttons = readingChoices(readTarget, previousReadTarget, READ_WORD_POOL, Math.random).map(function (word) {
+    const buttons = readingChoices(readTarget, previousReadTarget, READ_WORD_POOL, Math.random).map((word) => {
       const button = document.createElement('button');
       button.type = 'button';
       button.className = 'read-choice';
       button.dataset.word = word;
       button.textContent = word;
-      button.addEventListener('click', function () { chooseReadingWord(button, word); });
+      button.addEventListener('click', () => { chooseReadingWord(button, word); });
       return button;
     });
     elements.readingChoices.replaceChildren.apply(elements.readingChoices, buttons);
@@ -681,8 +625,7 @@
   async function startReadingSection() {
     section = 2;
     document.body.classList.add('module2-section2');
-    busy = true;
-    try {
+    await busy.hold(async () => {
       READ_WORDS = cutToDepth(buildReadingOrder(READ_WORD_POOL, Math.random));
       readIndex = courseTestEnding() ? READ_WORDS.length - 1 : 0;
       previousReadTarget = '';
@@ -697,17 +640,12 @@
       renderReadingRound();
       await wait(READING_ROUND_MS);
       await playReadingPrompt();
-    } catch (error) {
-      showError(error);
-    } finally {
-      busy = false;
-    }
+    }, showError);
   }
 
   async function chooseReadingWord(button, word) {
-    if (busy || section !== 2) return;
-    busy = true;
-    try {
+    if (section !== 2) return;
+    await busy.run(async () => {
       if (word !== readTarget) {
         restartClass(button, 'read-wrong');
         await play(READ_WRONG);
@@ -743,20 +681,18 @@
         store(COMPLETED_KEY, '1');
         await wait(READING_BEFORE_HAND_OVER_MS);
         // Stay busy while the next page loads.
-        handedOver = true;
+        busy.stayBusy();
         window.location.href = NEXT_MODULE_PAGE;
       }
-    } catch (error) {
+    }, (error) => {
       console.warn('Module 2: the reading sequence stopped.', error);
-    } finally {
-      busy = handedOver;
-    }
+    });
   }
 
   // ---- page load ----
 
   function findElements() {
-    const byId = function (id) { return document.getElementById(id); };
+    const byId = (id) => document.getElementById(id);
     return {
       canvas: byId('app-canvas'),
       objectImage: byId('object-image'),

@@ -5,11 +5,16 @@
    AudioManager; a busy flag keeps the spoken chains from overlapping and closes
    key input while one runs.
 
-   The word order, the key rules, the clip list, the milestone rule and the
-   farewell texts are plain functions (top half), kept apart from the page glue
-   (bottom half); under Node the file only exports them, for the tests. */
+   The word order, the key rules, the clip list and the farewell texts are
+   plain functions (top half), kept apart from the page glue (bottom half);
+   under Node the file only exports them, for the tests. The milestone rule is
+   the rewards' (js/rewards.js). */
 (function () {
   'use strict';
+
+  // The helpers shared by the module pages (js/common.js).
+  const common = typeof module === 'object' && module.exports ? require('./common.js') : window.VelCommon;
+  const { shuffled, pick } = common;
 
   const WORD_POOL = ['ant', 'boy', 'cat', 'dog', 'egg', 'frog', 'girl', 'hand', 'ink', 'jug', 'king', 'lion',
     'monkey', 'nose', 'orange', 'pig', 'queen', 'rabbit', 'snake', 'tiger', 'umbrella', 'van', 'water',
@@ -21,9 +26,7 @@
 
   // ---- clips ----
 
-  const TEACHER_WORD = (word) => 'audio/teacher/words_only/' + word + '.mp3';
-  const LEARNER_WORD = (word) => 'audio/learner/word-only/' + word + '.mp3';
-  const LEARNER_LETTER = (letter) => 'audio/learner/characters/' + letter + '.mp3';
+  const { teacherWord: TEACHER_WORD, learnerWord: LEARNER_WORD, learnerLetter: LEARNER_LETTER } = common.paths;
 
   const COPY_OPENINGS = [
     'audio/teacher/announcements/let-us-type-words.mp3',
@@ -86,12 +89,12 @@
     },
     th: {
       paragraphs: [
-        '\u0e02\u0e2d\u0e1a\u0e04\u0e38\u0e13\u0e17\u0e35\u0e48\u0e40\u0e23\u0e35\u0e22\u0e19\u0e23\u0e39\u0e49\u0e44\u0e1b\u0e01\u0e31\u0e1a\u0e40\u0e27\u0e25\u0e17\u0e32\u0e19\u0e2d\u0e23\u0e4c!',
-        '\u0e40\u0e23\u0e32\u0e01\u0e33\u0e25\u0e31\u0e07\u0e1e\u0e31\u0e12\u0e19\u0e32\u0e40\u0e27\u0e25\u0e17\u0e32\u0e19\u0e2d\u0e23\u0e4c\u0e2d\u0e22\u0e48\u0e32\u0e07\u0e15\u0e48\u0e2d\u0e40\u0e19\u0e37\u0e48\u0e2d\u0e07 \u0e40\u0e1e\u0e37\u0e48\u0e2d\u0e40\u0e1e\u0e34\u0e48\u0e21\u0e04\u0e33\u0e28\u0e31\u0e1e\u0e17\u0e4c \u0e01\u0e34\u0e08\u0e01\u0e23\u0e23\u0e21 \u0e41\u0e25\u0e30\u0e42\u0e2d\u0e01\u0e32\u0e2a\u0e43\u0e19\u0e01\u0e32\u0e23\u0e40\u0e23\u0e35\u0e22\u0e19\u0e23\u0e39\u0e49\u0e43\u0e2b\u0e21\u0e48 \u0e46',
-        '\u0e2b\u0e27\u0e31\u0e07\u0e27\u0e48\u0e32\u0e04\u0e38\u0e13\u0e08\u0e30\u0e2a\u0e19\u0e38\u0e01\u0e01\u0e31\u0e1a\u0e01\u0e32\u0e23\u0e40\u0e23\u0e35\u0e22\u0e19\u0e23\u0e39\u0e49\u0e44\u0e1b\u0e01\u0e31\u0e1a\u0e40\u0e23\u0e32',
-        '\u0e41\u0e25\u0e49\u0e27\u0e1e\u0e1a\u0e01\u0e31\u0e19\u0e43\u0e2b\u0e21\u0e48\u0e19\u0e30!'
+        'ขอบคุณที่เรียนรู้ไปกับเวลทานอร์!',
+        'เรากำลังพัฒนาเวลทานอร์อย่างต่อเนื่อง เพื่อเพิ่มคำศัพท์ กิจกรรม และโอกาสในการเรียนรู้ใหม่ ๆ',
+        'หวังว่าคุณจะสนุกกับการเรียนรู้ไปกับเรา',
+        'แล้วพบกันใหม่นะ!'
       ],
-      home: '\u0e2b\u0e19\u0e49\u0e32\u0e2b\u0e25\u0e31\u0e01'
+      home: 'หน้าหลัก'
     }
   };
 
@@ -114,28 +117,12 @@
 
   // ---- plain logic ----
 
-  /** Uniform Fisher-Yates shuffle of a copy. */
-  function shuffled(list, random) {
-    const copy = list.slice();
-    for (let i = copy.length - 1; i > 0; i -= 1) {
-      const j = Math.floor(random() * (i + 1));
-      const kept = copy[i];
-      copy[i] = copy[j];
-      copy[j] = kept;
-    }
-    return copy;
-  }
-
-  function pick(list, random) {
-    return list[Math.floor(random() * list.length)];
-  }
-
   /** The pool grouped by length (the hyphen counts), shortest first, each group shuffled. */
   function buildOrder(pool, random) {
-    const lengths = Array.from(new Set(pool.map(function (word) { return word.length; })))
-      .sort(function (a, b) { return a - b; });
-    return lengths.reduce(function (order, length) {
-      return order.concat(shuffled(pool.filter(function (word) { return word.length === length; }), random));
+    const lengths = Array.from(new Set(pool.map((word) => { return word.length; })))
+      .sort((a, b) => { return a - b; });
+    return lengths.reduce((order, length) => {
+      return order.concat(shuffled(pool.filter((word) => { return word.length === length; }), random));
     }, []);
   }
 
@@ -155,26 +142,14 @@
   function preloadList(rewardBells) {
     const list = COPY_OPENINGS.concat([SECTION_BELL, MEMORY_INTRODUCTION, HERE_WE_GO], TYPING_PROMPTS, PRAISE,
       WRONG_KEY_REACTIONS, [MEMORY_FIRST_WRONG], RESTART_LAUGHS, ENCOURAGEMENTS, [FAREWELL_SPEECH]);
-    WORD_POOL.forEach(function (word) {
+    WORD_POOL.forEach((word) => {
       list.push(TEACHER_WORD(word), LEARNER_WORD(word));
-      word.split('').forEach(function (letter) {
+      word.split('').forEach((letter) => {
         if (letter !== HYPHEN) list.push(LEARNER_LETTER(letter));
       });
     });
     const all = list.concat(rewardBells || []);
-    return all.filter(function (source, i) { return source && all.indexOf(source) === i; });
-  }
-
-  /** The milestone rule: a shake at 5, a rainbow at 15, both at the section's last word. */
-  async function milestoneRewards(count, total, rewards) {
-    if (count === 5) {
-      await rewards.shake();
-    } else if (count === 15) {
-      await rewards.rainbow();
-    } else if (count === total) {
-      await rewards.shake();
-      await rewards.rainbow();
-    }
+    return all.filter((source, i) => { return source && all.indexOf(source) === i; });
   }
 
   function farewellTexts(language) {
@@ -187,7 +162,6 @@
       buildOrder: buildOrder,
       classifyKeyDown: classifyKeyDown,
       preloadList: preloadList,
-      milestoneRewards: milestoneRewards,
       farewellTexts: farewellTexts
     };
     return;
@@ -200,31 +174,22 @@
   let target = '';
   let position = 0;
   let wrongCount = 0;
-  let busy = false;
+  const busy = common.busyFlag();
   let section = COPY_SECTION;
   let finished = false;
   let elements = null;
   const keys = new Map();
 
-  function wait(ms) {
-    return new Promise(function (resolve) { window.setTimeout(resolve, ms); });
-  }
+  const wait = common.delay;
 
-  function audio() {
-    if (!window.AudioManager) throw new Error('AudioManager is not available.');
-    return window.AudioManager;
-  }
-
-  function play(source) {
-    return audio().playAndWait(source);
-  }
+  const { audio, play, rewardBells } = common;
 
   function isRunning() {
     return Boolean(document.body && document.body.classList.contains('running'));
   }
 
   function inputOpen() {
-    return isRunning() && !busy && !finished && elements !== null;
+    return isRunning() && !busy.on && !finished && elements !== null;
   }
 
   function course() {
@@ -242,20 +207,9 @@
     return Math.min(limited, WORD_POOL.length);
   }
 
-  function rewardBells() {
-    return window.VelRewards && Array.isArray(window.VelRewards.preloadSources) ? window.VelRewards.preloadSources : [];
-  }
-
-  function reward(name, options) {
-    const give = window[name];
-    return typeof give === 'function' ? give(options) : Promise.resolve();
-  }
-
   function milestone(done, total) {
-    return milestoneRewards(done, total, {
-      shake: function () { return reward('rewardShake', { target: SHAKE_TARGET }); },
-      rainbow: function () { return reward('rewardRainbow'); }
-    });
+    const give = window.rewardMilestone;
+    return typeof give === 'function' ? give(done, total, SHAKE_TARGET) : Promise.resolve();
   }
 
   function writeFlag(key) {
@@ -276,7 +230,7 @@
   // ---- board, monitor, lights ----
 
   function updateProgress(done, total) {
-    elements.lights.forEach(function (light, i) {
+    elements.lights.forEach((light, i) => {
       light.classList.toggle('is-active', i < done);
       light.style.display = i < total ? '' : 'none';
     });
@@ -357,7 +311,7 @@
     waving.className = 'farewell-image farewell-waving';
     const message = document.createElement('div');
     message.className = 'farewell-message';
-    texts.paragraphs.forEach(function (text) {
+    texts.paragraphs.forEach((text) => {
       const paragraph = document.createElement('p');
       paragraph.textContent = text;
       message.appendChild(paragraph);
@@ -367,7 +321,7 @@
     home.id = 'farewell-home';
     home.className = 'farewell-home';
     home.textContent = texts.home;
-    home.addEventListener('click', function () { window.location.href = HOME_PAGE; });
+    home.addEventListener('click', () => { window.location.href = HOME_PAGE; });
     message.appendChild(home);
     waving.appendChild(message);
     layer.appendChild(praise);
@@ -383,7 +337,7 @@
     layer.classList.add('show-praise');
     await wait(FAREWELL_PRAISE_FADE_MS);
     // The speech and the switch to the waving picture run side by side.
-    const speech = play(FAREWELL_SPEECH).catch(function (error) {
+    const speech = play(FAREWELL_SPEECH).catch((error) => {
       console.warn('Module 3: the farewell speech could not be played.', error);
     });
     await wait(FAREWELL_WAVING_AFTER_SPEECH_START_MS);
@@ -420,8 +374,7 @@
   async function rightKey(letter) {
     wrongCount = 0;
     if (section === MEMORY_SECTION && position === 0) elements.board.textContent = '';
-    busy = true;
-    try {
+    await busy.hold(async () => {
       const typed = showTyped(letter, 'typing-letter just-typed');
       const key = keys.get(letter);
       restartKeyAnimation(key, 'correct-key');
@@ -436,11 +389,9 @@
       }
       await play(LEARNER_LETTER(letter));
       if (position >= target.length) await completeWord();
-    } catch (error) {
+    }, (error) => {
       console.warn('Module 3: the key sequence stopped.', error);
-    } finally {
-      busy = false;
-    }
+    });
   }
 
   function restartWord() {
@@ -454,8 +405,7 @@
     wrongCount += 1;
     restartKeyAnimation(keys.get(letter), 'wrong-key');
     if (section === COPY_SECTION && wrongCount < 2) return;
-    busy = true;
-    try {
+    await busy.hold(async () => {
       await wait(BEFORE_REACTION_MS);
       if (section === COPY_SECTION) {
         await play(pick(WRONG_KEY_REACTIONS, Math.random));
@@ -467,11 +417,9 @@
         if (Math.random() < RESTART_LAUGH_PROBABILITY) await play(pick(RESTART_LAUGHS, Math.random));
         await play(pick(ENCOURAGEMENTS, Math.random));
       }
-    } catch (error) {
+    }, (error) => {
       console.warn('Module 3: the wrong-key reaction stopped.', error);
-    } finally {
-      busy = false;
-    }
+    });
   }
 
   function typeLetter(letter) {
@@ -486,8 +434,7 @@
   async function start() {
     if (isRunning()) return;
     document.body.classList.add('running');
-    busy = true;
-    try {
+    await busy.hold(async () => {
       // Inside the tap, before anything is awaited, so that audio may start.
       const unlocking = audio().unlock();
       drawSection(courseAnswer('testEnding') === true);
@@ -502,26 +449,22 @@
         await wait(OPENING_PAUSE_MS);
         await prompt();
       }
-    } catch (error) {
-      showError(error);
-    } finally {
-      busy = false;
-    }
+    }, showError);
   }
 
   // ---- page ----
 
   function buildKeyboard(container) {
-    KEY_ROWS.forEach(function (letters) {
+    KEY_ROWS.forEach((letters) => {
       const row = document.createElement('div');
       row.className = 'typing-key-row';
-      letters.split('').forEach(function (letter) {
+      letters.split('').forEach((letter) => {
         const key = document.createElement('button');
         key.type = 'button';
         key.className = 'typing-key';
         key.dataset.char = letter;
         key.textContent = letter;
-        key.addEventListener('click', function () {
+        key.addEventListener('click', () => {
           // A tapped key keeps no focus, so a later physical Enter cannot tap it again.
           key.blur();
           typeLetter(letter);
@@ -552,7 +495,7 @@
   function onPageLoaded() {
     const shell = course();
     if (shell && typeof shell.addMenu === 'function') shell.addMenu(3);
-    const byId = function (id) { return document.getElementById(id); };
+    const byId = (id) => document.getElementById(id);
     const output = byId('typing-output');
     elements = {
       board: byId('typing-target-word'),

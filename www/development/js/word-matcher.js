@@ -11,26 +11,26 @@
 (function (global) {
   "use strict";
 
-  var SAMPLE_RATE = 8000;
-  var FRAME = 200;
-  var HOP = 80;
-  var FILTERS = 18;
-  var COEFFS = 10;
-  var TRIM_BLOCK = 80;
-  var TRIM_FLOOR = 0.008;
-  var TRIM_RATIO = 0.16;
-  var TRIM_MARGIN_BLOCKS = 2;
-  var NORMALISE_FLOOR = 0.0001;
-  var FFT_SIZE = 256;
-  var BINS = FFT_SIZE / 2 + 1;
-  var MEL_LOW_HZ = 80;
-  var MEL_HIGH_HZ = 3800;
-  var LOG_OFFSET = 1e-8;
-  var ALIGNMENT_BORDER = 1e30;
-  var PLAUSIBLE_BELOW = 1.15;
-  var UNCERTAIN_BELOW = 1.55;
+  const SAMPLE_RATE = 8000;
+  const FRAME = 200;
+  const HOP = 80;
+  const FILTERS = 18;
+  const COEFFS = 10;
+  const TRIM_BLOCK = 80;
+  const TRIM_FLOOR = 0.008;
+  const TRIM_RATIO = 0.16;
+  const TRIM_MARGIN_BLOCKS = 2;
+  const NORMALISE_FLOOR = 0.0001;
+  const FFT_SIZE = 256;
+  const BINS = FFT_SIZE / 2 + 1;
+  const MEL_LOW_HZ = 80;
+  const MEL_HIGH_HZ = 3800;
+  const LOG_OFFSET = 1e-8;
+  const ALIGNMENT_BORDER = 1e30;
+  const PLAUSIBLE_BELOW = 1.15;
+  const UNCERTAIN_BELOW = 1.55;
 
-  var MATCHER_CACHE_BUSTER = Date.now().toString(36);
+  const MATCHER_CACHE_BUSTER = Date.now().toString(36);
 
   function mel(hz) {
     return 2595 * Math.log10(1 + hz / 700);
@@ -41,13 +41,13 @@
   }
 
   // The 20 edge bins of the 18 triangular filters, spaced evenly in mel.
-  var MEL_EDGE_BINS = (function () {
-    var low = mel(MEL_LOW_HZ);
-    var high = mel(MEL_HIGH_HZ);
-    var edges = [];
-    for (var i = 0; i < FILTERS + 2; i += 1) {
-      var hz = melToHz(low + (high - low) * i / (FILTERS + 1));
-      var bin = Math.floor(257 * hz / SAMPLE_RATE);
+  const MEL_EDGE_BINS = (function () {
+    const low = mel(MEL_LOW_HZ);
+    const high = mel(MEL_HIGH_HZ);
+    const edges = [];
+    for (let i = 0; i < FILTERS + 2; i += 1) {
+      const hz = melToHz(low + (high - low) * i / (FILTERS + 1));
+      const bin = Math.floor(257 * hz / SAMPLE_RATE);
       edges.push(Math.min(BINS - 1, Math.max(0, bin)));
     }
     return edges;
@@ -56,50 +56,50 @@
   // Tables shared by every frame: the Hamming window, the transform's
   // cosines and sines for each (bin, sample) pair of bins 0..64 (the upper
   // bins follow from them), and the cepstral cosines.
-  var HAMMING = new Float64Array(FRAME);
-  for (var n = 0; n < FRAME; n += 1) {
+  const HAMMING = new Float64Array(FRAME);
+  for (let n = 0; n < FRAME; n += 1) {
     HAMMING[n] = 0.54 - 0.46 * Math.cos(2 * Math.PI * n / (FRAME - 1));
   }
-  var DFT_COS = new Float64Array(((BINS + 1) / 2) * FRAME);
-  var DFT_SIN = new Float64Array(((BINS + 1) / 2) * FRAME);
-  for (var bin = 0; bin <= (BINS - 1) / 2; bin += 1) {
-    for (var sample = 0; sample < FRAME; sample += 1) {
-      var turn = ((bin * sample) % FFT_SIZE) / FFT_SIZE;
+  const DFT_COS = new Float64Array(((BINS + 1) / 2) * FRAME);
+  const DFT_SIN = new Float64Array(((BINS + 1) / 2) * FRAME);
+  for (let bin = 0; bin <= (BINS - 1) / 2; bin += 1) {
+    for (let sample = 0; sample < FRAME; sample += 1) {
+      const turn = ((bin * sample) % FFT_SIZE) / FFT_SIZE;
       DFT_COS[bin * FRAME + sample] = Math.cos(2 * Math.PI * turn);
       DFT_SIN[bin * FRAME + sample] = Math.sin(2 * Math.PI * turn);
     }
   }
-  var CEPSTRAL_COS = new Float64Array(COEFFS * FILTERS);
-  for (var q = 1; q <= COEFFS; q += 1) {
-    for (var m = 0; m < FILTERS; m += 1) {
+  const CEPSTRAL_COS = new Float64Array(COEFFS * FILTERS);
+  for (let q = 1; q <= COEFFS; q += 1) {
+    for (let m = 0; m < FILTERS; m += 1) {
       CEPSTRAL_COS[(q - 1) * FILTERS + m] = Math.cos(Math.PI * q * (m + 0.5) / FILTERS);
     }
   }
 
   // Linear interpolation to 8 kHz, without an anti-alias filter.
   function resample(samples, rate) {
-    var length = samples.length;
+    const length = samples.length;
     if (rate === SAMPLE_RATE) {
       return Float64Array.from(samples);
     }
-    var ratio = rate / SAMPLE_RATE;
-    var outLength = Math.max(1, Math.floor(length / ratio));
-    var out = new Float64Array(outLength);
-    var last = length - 1;
-    for (var i = 0; i < outLength; i += 1) {
-      var p = i * ratio;
-      var j = Math.floor(p);
-      var f = p - j;
-      var a = samples[Math.min(j, last)];
-      var b = samples[Math.min(j + 1, last)];
+    const ratio = rate / SAMPLE_RATE;
+    const outLength = Math.max(1, Math.floor(length / ratio));
+    const out = new Float64Array(outLength);
+    const last = length - 1;
+    for (let i = 0; i < outLength; i += 1) {
+      const p = i * ratio;
+      const j = Math.floor(p);
+      const f = p - j;
+      const a = samples[Math.min(j, last)];
+      const b = samples[Math.min(j + 1, last)];
       out[i] = a + (b - a) * f;
     }
     return out;
   }
 
   function blockRms(signal, start, length) {
-    var sum = 0;
-    for (var i = start; i < start + length; i += 1) {
+    let sum = 0;
+    for (let i = start; i < start + length; i += 1) {
       sum += signal[i] * signal[i];
     }
     return Math.sqrt(sum / length);
@@ -107,38 +107,38 @@
 
   // Cuts leading and trailing silence, keeping two 10 ms blocks of margin.
   function trim(signal) {
-    var blocks = Math.floor(signal.length / TRIM_BLOCK);
-    var rms = new Float64Array(blocks);
-    var loudest = 0;
-    for (var b = 0; b < blocks; b += 1) {
+    const blocks = Math.floor(signal.length / TRIM_BLOCK);
+    const rms = new Float64Array(blocks);
+    let loudest = 0;
+    for (let b = 0; b < blocks; b += 1) {
       rms[b] = blockRms(signal, b * TRIM_BLOCK, TRIM_BLOCK);
       if (rms[b] > loudest) loudest = rms[b];
     }
-    var threshold = Math.max(TRIM_FLOOR, TRIM_RATIO * loudest);
-    var first = 0;
+    const threshold = Math.max(TRIM_FLOOR, TRIM_RATIO * loudest);
+    let first = 0;
     while (first < blocks && rms[first] < threshold) first += 1;
-    var last = blocks - 1;
+    let last = blocks - 1;
     while (last > first && rms[last] < threshold) last -= 1;
-    var start = Math.max(0, (first - TRIM_MARGIN_BLOCKS) * TRIM_BLOCK);
-    var end = Math.min(signal.length, (last + TRIM_MARGIN_BLOCKS + 1) * TRIM_BLOCK);
+    const start = Math.max(0, (first - TRIM_MARGIN_BLOCKS) * TRIM_BLOCK);
+    const end = Math.min(signal.length, (last + TRIM_MARGIN_BLOCKS + 1) * TRIM_BLOCK);
     return signal.slice(start, Math.max(start, end));
   }
 
   // Removes the mean, then scales the peak to 1 unless the signal is silent.
   function normalize(signal) {
-    var out = Float64Array.from(signal);
+    const out = Float64Array.from(signal);
     if (out.length === 0) return out;
-    var mean = 0;
-    for (var i = 0; i < out.length; i += 1) mean += out[i];
+    let mean = 0;
+    for (let i = 0; i < out.length; i += 1) mean += out[i];
     mean /= out.length;
-    var peak = 0;
-    for (var k = 0; k < out.length; k += 1) {
+    let peak = 0;
+    for (let k = 0; k < out.length; k += 1) {
       out[k] -= mean;
-      var magnitude = Math.abs(out[k]);
+      const magnitude = Math.abs(out[k]);
       if (magnitude > peak) peak = magnitude;
     }
     if (peak > NORMALISE_FLOOR) {
-      for (var s = 0; s < out.length; s += 1) out[s] /= peak;
+      for (let s = 0; s < out.length; s += 1) out[s] /= peak;
     }
     return out;
   }
@@ -149,16 +149,16 @@
   // sin(2π(128−k)n/256) = −(−1)^n·sin(2πkn/256), so the sums over even and
   // odd samples of one pass give both bins.
   function powerSpectrum(windowed) {
-    var power = new Float64Array(BINS);
-    var length = Math.min(windowed.length, FRAME);
-    var half = (BINS - 1) / 2;
-    for (var k = 0; k <= half; k += 1) {
-      var row = k * FRAME;
-      var evenRe = 0;
-      var oddRe = 0;
-      var evenIm = 0;
-      var oddIm = 0;
-      var i = 0;
+    const power = new Float64Array(BINS);
+    const length = Math.min(windowed.length, FRAME);
+    const half = (BINS - 1) / 2;
+    for (let k = 0; k <= half; k += 1) {
+      const row = k * FRAME;
+      let evenRe = 0;
+      let oddRe = 0;
+      let evenIm = 0;
+      let oddIm = 0;
+      let i = 0;
       for (; i + 1 < length; i += 2) {
         evenRe += windowed[i] * DFT_COS[row + i];
         evenIm += windowed[i] * DFT_SIN[row + i];
@@ -169,27 +169,27 @@
         evenRe += windowed[i] * DFT_COS[row + i];
         evenIm += windowed[i] * DFT_SIN[row + i];
       }
-      var re = evenRe + oddRe;
-      var im = evenIm + oddIm;
+      const re = evenRe + oddRe;
+      const im = evenIm + oddIm;
       power[k] = (re * re + im * im) / FFT_SIZE;
-      var mirrorRe = evenRe - oddRe;
-      var mirrorIm = oddIm - evenIm;
+      const mirrorRe = evenRe - oddRe;
+      const mirrorIm = oddIm - evenIm;
       power[BINS - 1 - k] = (mirrorRe * mirrorRe + mirrorIm * mirrorIm) / FFT_SIZE;
     }
     return power;
   }
 
   function filterEnergies(power) {
-    var energies = new Float64Array(FILTERS);
-    for (var f = 1; f <= FILTERS; f += 1) {
-      var a = MEL_EDGE_BINS[f - 1];
-      var b = MEL_EDGE_BINS[f];
-      var c = MEL_EDGE_BINS[f + 1];
-      var rise = Math.max(1, b - a);
-      var fall = Math.max(1, c - b);
-      var sum = 0;
-      for (var k = a; k < b; k += 1) sum += power[k] * (k - a) / rise;
-      for (var j = b; j < c; j += 1) sum += power[j] * (c - j) / fall;
+    const energies = new Float64Array(FILTERS);
+    for (let f = 1; f <= FILTERS; f += 1) {
+      const a = MEL_EDGE_BINS[f - 1];
+      const b = MEL_EDGE_BINS[f];
+      const c = MEL_EDGE_BINS[f + 1];
+      const rise = Math.max(1, b - a);
+      const fall = Math.max(1, c - b);
+      let sum = 0;
+      for (let k = a; k < b; k += 1) sum += power[k] * (k - a) / rise;
+      for (let j = b; j < c; j += 1) sum += power[j] * (c - j) / fall;
       energies[f - 1] = sum;
     }
     return energies;
@@ -197,16 +197,16 @@
 
   // Cepstral coefficients 1 to 10 of the 200-sample frame at `offset`.
   function featureFrame(signal, offset) {
-    var start = offset || 0;
-    var windowed = new Float64Array(FRAME);
-    for (var n = 0; n < FRAME; n += 1) windowed[n] = signal[start + n] * HAMMING[n];
-    var energies = filterEnergies(powerSpectrum(windowed));
-    var logs = new Float64Array(FILTERS);
-    for (var m = 0; m < FILTERS; m += 1) logs[m] = Math.log(energies[m] + LOG_OFFSET);
-    var coefficients = new Float64Array(COEFFS);
-    for (var q = 0; q < COEFFS; q += 1) {
-      var sum = 0;
-      for (var i = 0; i < FILTERS; i += 1) sum += logs[i] * CEPSTRAL_COS[q * FILTERS + i];
+    const start = offset || 0;
+    const windowed = new Float64Array(FRAME);
+    for (let n = 0; n < FRAME; n += 1) windowed[n] = signal[start + n] * HAMMING[n];
+    const energies = filterEnergies(powerSpectrum(windowed));
+    const logs = new Float64Array(FILTERS);
+    for (let m = 0; m < FILTERS; m += 1) logs[m] = Math.log(energies[m] + LOG_OFFSET);
+    const coefficients = new Float64Array(COEFFS);
+    for (let q = 0; q < COEFFS; q += 1) {
+      let sum = 0;
+      for (let i = 0; i < FILTERS; i += 1) sum += logs[i] * CEPSTRAL_COS[q * FILTERS + i];
       coefficients[q] = sum / FILTERS;
     }
     return coefficients;
@@ -222,27 +222,27 @@
   function features(samples, rate) {
     checkRate(rate);
     if (!samples || samples.length === 0) return [];
-    var signal = normalize(trim(resample(samples, rate)));
-    var frames = [];
-    for (var offset = 0; offset + FRAME <= signal.length; offset += HOP) {
+    const signal = normalize(trim(resample(samples, rate)));
+    const frames = [];
+    for (let offset = 0; offset + FRAME <= signal.length; offset += HOP) {
       frames.push(featureFrame(signal, offset));
     }
     return frames;
   }
 
   function distance(a, b) {
-    var sum = 0;
-    for (var i = 0; i < COEFFS; i += 1) {
-      var d = a[i] - b[i];
+    let sum = 0;
+    for (let i = 0; i < COEFFS; i += 1) {
+      const d = a[i] - b[i];
       sum += d * d;
     }
     return Math.sqrt(sum / COEFFS);
   }
 
   function flatten(frames) {
-    var flat = new Float64Array(frames.length * COEFFS);
-    for (var f = 0; f < frames.length; f += 1) {
-      for (var c = 0; c < COEFFS; c += 1) flat[f * COEFFS + c] = frames[f][c];
+    const flat = new Float64Array(frames.length * COEFFS);
+    for (let f = 0; f < frames.length; f += 1) {
+      for (let c = 0; c < COEFFS; c += 1) flat[f * COEFFS + c] = frames[f][c];
     }
     return flat;
   }
@@ -251,31 +251,31 @@
   // the cost is divided by the longer sequence's length. The frame distance
   // of `distance` is written out inline: it runs n x m times.
   function dtw(capture, reference) {
-    var n = capture.length;
-    var m = reference.length;
+    const n = capture.length;
+    const m = reference.length;
     if (n === 0 || m === 0) return Infinity;
-    var a = flatten(capture);
-    var b = flatten(reference);
-    var previous = new Float64Array(m + 1);
-    var current = new Float64Array(m + 1);
+    const a = flatten(capture);
+    const b = flatten(reference);
+    let previous = new Float64Array(m + 1);
+    let current = new Float64Array(m + 1);
     previous[0] = 0;
-    for (var j = 1; j <= m; j += 1) previous[j] = ALIGNMENT_BORDER;
-    for (var i = 1; i <= n; i += 1) {
+    for (let j = 1; j <= m; j += 1) previous[j] = ALIGNMENT_BORDER;
+    for (let i = 1; i <= n; i += 1) {
       current[0] = ALIGNMENT_BORDER;
-      var aOffset = (i - 1) * COEFFS;
-      for (var k = 1; k <= m; k += 1) {
-        var bOffset = (k - 1) * COEFFS;
-        var sum = 0;
-        for (var c = 0; c < COEFFS; c += 1) {
-          var d = a[aOffset + c] - b[bOffset + c];
+      const aOffset = (i - 1) * COEFFS;
+      for (let k = 1; k <= m; k += 1) {
+        const bOffset = (k - 1) * COEFFS;
+        let sum = 0;
+        for (let c = 0; c < COEFFS; c += 1) {
+          const d = a[aOffset + c] - b[bOffset + c];
           sum += d * d;
         }
-        var best = previous[k];
+        let best = previous[k];
         if (current[k - 1] < best) best = current[k - 1];
         if (previous[k - 1] < best) best = previous[k - 1];
         current[k] = Math.sqrt(sum / COEFFS) + best;
       }
-      var swap = previous;
+      const swap = previous;
       previous = current;
       current = swap;
     }
@@ -297,16 +297,16 @@
   }
 
   function decode(context, bytes) {
-    return new Promise(function (resolve, reject) {
-      var returned = context.decodeAudioData(bytes, resolve, reject);
+    return new Promise((resolve, reject) => {
+      const returned = context.decodeAudioData(bytes, resolve, reject);
       if (returned && typeof returned.then === "function") returned.then(resolve, reject);
     });
   }
 
   function closeQuietly(context) {
     try {
-      var closing = context.close();
-      if (closing && typeof closing.catch === "function") closing.catch(function () {});
+      const closing = context.close();
+      if (closing && typeof closing.catch === "function") closing.catch(() => {});
     } catch (ignored) {
       // A context that cannot close is left to the garbage collector.
     }
@@ -318,8 +318,8 @@
   // tap, delaying the sound that the tap asked for).
   function holdOutput(context) {
     try {
-      var suspending = context.suspend();
-      if (suspending && typeof suspending.catch === "function") suspending.catch(function () {});
+      const suspending = context.suspend();
+      if (suspending && typeof suspending.catch === "function") suspending.catch(() => {});
     } catch (ignored) {
       // A platform without suspend decodes all the same.
     }
@@ -327,24 +327,24 @@
 
   // URL (exactly as passed) -> promise of its feature sequence. Failures stay
   // too: a reference that did not load fails again without a new fetch.
-  var referenceCache = new Map();
+  const referenceCache = new Map();
 
   function prepare(url) {
     if (referenceCache.has(url)) return referenceCache.get(url);
-    var context;
+    let context;
     try {
-      var ContextClass = audioContextClass();
+      const ContextClass = audioContextClass();
       if (!ContextClass) throw new TypeError("Web Audio API is not supported in this environment.");
       context = new ContextClass();
       holdOutput(context);
     } catch (error) {
       return Promise.reject(error);
     }
-    var loading = (async function () {
+    const loading = (async () => {
       try {
-        var response = await global.fetch(freshUrl(url), { cache: "no-store" });
+        const response = await global.fetch(freshUrl(url), { cache: "no-store" });
         if (!response.ok) throw new Error("HTTP " + response.status + " loading " + url);
-        var buffer = await decode(context, await response.arrayBuffer());
+        const buffer = await decode(context, await response.arrayBuffer());
         return features(buffer.getChannelData(0), buffer.sampleRate);
       } finally {
         closeQuietly(context);
@@ -355,10 +355,10 @@
   }
 
   async function compare(samples, rate, referenceUrl) {
-    var answer = features(samples, rate);
-    var reference = await prepare(referenceUrl);
-    var score = dtw(answer, reference);
-    var result = verdict(score);
+    const answer = features(samples, rate);
+    const reference = await prepare(referenceUrl);
+    const score = dtw(answer, reference);
+    const result = verdict(score);
     console.log("[WordMatcher]", referenceUrl, "distance=", isFinite(score) ? score.toFixed(3) : "Infinity", result);
     return {
       score: score,
