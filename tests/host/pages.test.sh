@@ -8,7 +8,8 @@ set -uo pipefail
 bin="$1"
 here="$(dirname "$0")"
 . "$here/checks.sh"
-trap '[ -n "${server:-}" ] && kill "$server" 2>/dev/null' EXIT
+pngs_folder=$(mktemp -d)
+trap '[ -n "${server:-}" ] && kill "$server" 2>/dev/null; rm -rf "$pngs_folder"' EXIT
 results() { sed -n 's/^probe-result: //p'; }
 
 # Another origin: the development server on loopback.
@@ -50,6 +51,24 @@ follow_link='const link = Object.assign(document.createElement("a"), { href: "ht
   await new Promise((resolve) => setTimeout(resolve, 1000));
   return { href: location.href };'
 
+# PNGs of one bit a pixel, all zero: a small one, and one of a few kilobytes
+# that declares 8000 x 8000 pixels. Each as a file and as its list of bytes.
+png() {  # png NAME WIDTH HEIGHT: writes the file, prints "NAME": { path, bytes }
+  python3 - "$pngs_folder/$1.png" "$2" "$3" <<'PY'
+import json, struct, sys, zlib
+path, width, height = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+rows = bytes((1 + (width + 7) // 8) * height)
+png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 1, 0, 0, 0, 0))
+       + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+open(path, "wb").write(png)
+print(json.dumps({"path": path, "bytes": list(png)}))
+PY
+}
+bad_arguments="const pngs = { small: $(png small 3 2), large: $(png large 8000 8000) };
+$(cat "$here/bridge-bad-arguments.js")"
+
 # Both runs share the desktop's private data folder, as two starts of the
 # program share the user's.
 output=$("$bin/veltanor-host-probe" \
@@ -62,6 +81,7 @@ output=$("$bin/veltanor-host-probe" \
   --js "$microphone" \
   --expect "${other_origin%/}/development/about.html" --js "$(cat "$here/bridge-remote.js")" \
   --load veltanor://veltanor.localhost/development/about.html --expect /development/about.html --js "$follow_link" \
+  --expect /development/about.html --js "$bad_arguments" \
   | results)
 check "the first run ends with status 0" 0 $?
 mapfile -t results <<<"$output"
@@ -109,6 +129,18 @@ check "bridge: another origin may fetch from a channel" '{"error":"no data waits
   "$(json_field "$remote" channel)"
 check "a followed link leaves the window where it was" veltanor://veltanor.localhost/development/about.html \
   "$(json_field "${results[7]:-{\}}" href)"
+bad="${results[8]:-{\}}"
+check "bridge: a small PNG from bytes" '{"value":"3 x 2"}' "$(json_field "$bad" smallFromBytes)"
+check "bridge: a small PNG from a file" '{"value":"3 x 2"}' "$(json_field "$bad" smallFromPath)"
+too_large='{"error":"the image is 8000 x 8000 pixels, more than the 16777216 (4096 x 4096) an image may have"}'
+check "bridge: a PNG declaring 8000 x 8000 pixels is refused from bytes" "$too_large" \
+  "$(json_field "$bad" largeFromBytes)"
+check "bridge: a PNG declaring 8000 x 8000 pixels is refused from a file" "$too_large" \
+  "$(json_field "$bad" largeFromPath)"
+check "bridge: arguments nested 100 deep are taken" '{"value":"Vel Tanor'"'"'s Zuzadad Zevaziv"}' \
+  "$(json_field "$bad" nested100)"
+check "bridge: arguments nested 100000 deep are refused" \
+  '{"error":"the arguments nest deeper than 512 levels"}' "$(json_field "$bad" nested100000)"
 wait_for_file "$opened"
 check "the link opens in the web browser" "https://example.org/outside?from=lesson" "$(cat "$opened")"
 rm -f "$opened"
