@@ -2,7 +2,8 @@
 # Pages in the real web view, through the host probe (the program's own parts
 # plus a page observer): the root page served and its redirect followed, the
 # marker globals, local storage kept across two runs, the microphone granted
-# to the host's own origin and refused to another origin.
+# to the host's own origin and refused to another origin, the command bridge
+# with sound and with bad arguments.
 # usage (inside tests/host/virtual-desktop): pages.test.sh BIN-FOLDER
 set -uo pipefail
 bin="$1"
