@@ -53,8 +53,8 @@ std::int64_t total_decoded_bytes() {
 }
 
 void per_lookup(benchmark::State& state) {
-    state.counters["lookup"] = benchmark::Counter(static_cast<double>(state.iterations() * keys().size()),
-                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const double lookups = static_cast<double>(state.iterations()) * static_cast<double>(keys().size());
+    state.counters["lookup"] = benchmark::Counter(lookups, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void PerfectHashLookup(benchmark::State& state) {
@@ -129,8 +129,8 @@ void RespondToAssetRequest(benchmark::State& state) {
         }
     }
     state.SetBytesProcessed(state.iterations() * total_decoded_bytes());
-    state.counters["request"] = benchmark::Counter(static_cast<double>(state.iterations() * requests.size()),
-                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const double answered = static_cast<double>(state.iterations()) * static_cast<double>(requests.size());
+    state.counters["request"] = benchmark::Counter(answered, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(RespondToAssetRequest)->Unit(benchmark::kMillisecond);
 

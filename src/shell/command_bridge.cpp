@@ -100,8 +100,26 @@ std::string invoke_script(const std::string& invoke_key) {
   const internals = window.__VELTANOR_INTERNALS__;
   if (!channel || !ipc || !internals || internals.invoke) return;
   const key = ")js" + invoke_key + R"js(";
-  Object.defineProperty(ipc, "postMessage", { value: (message) => channel.postMessage(message) });
-  const invoke = (cmd, args = {}) => channel.postMessage({ cmd: String(cmd), key, args });
+  // The web view copies a message to the host as it is posted. Nested some
+  // 30,000 levels deep the copy crashes the page's process, past 40,000 it is
+  // dropped unanswered; no command needs more than a few levels.
+  const deepest = 512;
+  const nestsTooDeep = (message) => {
+    const pending = [[message, 0]];
+    while (pending.length > 0) {
+      const [value, depth] = pending.pop();
+      if (depth > deepest) return true;
+      for (const child of Array.isArray(value) ? value : Object.values(value))
+        if (child !== null && typeof child === "object") pending.push([child, depth + 1]);
+    }
+    return false;
+  };
+  const post = (message) =>
+    message !== null && typeof message === "object" && nestsTooDeep(message)
+      ? Promise.reject(new Error(`the arguments nest deeper than ${deepest} levels`))
+      : channel.postMessage(message);
+  Object.defineProperty(ipc, "postMessage", { value: post });
+  const invoke = (cmd, args = {}) => post({ cmd: String(cmd), key, args });
   // Event listeners of this page, by the number the host gave each.
   const handlers = new Map();
   const listen = async (event, handler) => {

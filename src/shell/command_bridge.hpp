@@ -4,7 +4,8 @@
 // the arguments, over window.__VELTANOR_IPC__.postMessage) and the host side,
 // which puts every call through the access check and answers with the
 // result or the exact error text. A call with a wrong invoke key gets no
-// answer at all.
+// answer at all; one nested too deep for the web view to carry is refused in
+// the page.
 
 #include <string>
 

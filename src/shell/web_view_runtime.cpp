@@ -33,10 +33,13 @@ void open_links_in_default_browser(GtkWidget* widget, gpointer) {
 void show_missing_runtime_dialog() {
     const std::string address(web_view_runtime_download_address);
     gchar* link = g_markup_printf_escaped("<a href=\"%s\">%s</a>", address.c_str(), address.c_str());
-    const std::string text = std::string("Could not find the WebView2 Runtime.\n\nMake sure it is installed or download it from ") +
-                             link +
-                             "\n\nYou may have it installed on another user account, but it is not available for "
-                             "this one.\n";
+    // Debian names the library's package after its API: libwebkit2gtk-4.1-0.
+    const std::string api = VELTANOR_WEBKIT_API;
+    const std::string text = "Could not find the WebKitGTK runtime.\n\n"
+                             "Make sure it is installed (the Debian package lib" +
+                             api + "-0) or download it from " + link +
+                             "\n\nYou may have another version of it installed, but this program needs " + api +
+                             ".\n";
     g_free(link);
 
     GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, nullptr);

@@ -22,6 +22,12 @@ std::optional<std::string> icon_problem(std::size_t byte_count, std::uint32_t wi
     return std::nullopt;
 }
 
+std::optional<std::string> image_size_problem(std::uint32_t width, std::uint32_t height) {
+    if (std::uint64_t{width} * height <= most_image_pixels) return std::nullopt;
+    return "the image is " + std::to_string(width) + " x " + std::to_string(height) + " pixels, more than the " +
+           std::to_string(most_image_pixels) + " (4096 x 4096) an image may have";
+}
+
 GdkPixbuf* icon_pixbuf(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height) {
     if (auto problem = icon_problem(rgba.size(), width, height)) throw ShellError("invalid window icon: " + *problem);
     GBytes* pixels = g_bytes_new(rgba.data(), rgba.size());

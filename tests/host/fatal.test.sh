@@ -19,8 +19,8 @@ setup|Failed to setup app: provoked set-up failure
 icon|Failed to setup app: invalid window icon: the width and height must not be zero
 CASES
 
-# Without the web view runtime: the error dialog (read and confirmed by the
-# test build as the user would), then the set-up failure.
+# Without the web view runtime: the error dialog naming WebKitGTK (read and
+# confirmed by the test build as the user would), then the set-up failure.
 # Its link opens in the desktop's web browser.
 opened="$(mktemp)"
 install_fake_browser "$opened"
@@ -32,11 +32,11 @@ expected_dialog="title: Error
 modal: yes
 owner: none
 icon: error
-text: Could not find the WebView2 Runtime.
+text: Could not find the WebKitGTK runtime.
 
-Make sure it is installed or download it from https://webkitgtk.org/
+Make sure it is installed (the Debian package libwebkit2gtk-4.1-0) or download it from https://webkitgtk.org/
 
-You may have it installed on another user account, but it is not available for this one.
+You may have another version of it installed, but this program needs webkit2gtk-4.1.
 
 button: _OK
 link: https://webkitgtk.org/ (handled)

@@ -4,13 +4,15 @@
 # from a missing page in a folder), the marker globals, local storage kept
 # across two runs, the microphone granted to the host's own origin and its
 # frames and refused to another origin (also to its frame inside one of our
-# pages), the about page's way back.
+# pages), the command bridge with sound and with bad arguments, the about
+# page's way back.
 # usage (inside tests/host/virtual-desktop): pages.test.sh BIN-FOLDER
 set -uo pipefail
 bin="$1"
 here="$(dirname "$0")"
 . "$here/checks.sh"
-trap 'kill ${server:-} ${fixtures:-} 2>/dev/null' EXIT
+pngs_folder=$(mktemp -d)
+trap 'kill ${server:-} ${fixtures:-} 2>/dev/null; rm -rf "$pngs_folder"' EXIT
 results() { sed -n 's/^probe-result: //p'; }
 
 # Another origin: the development server on loopback.
@@ -93,6 +95,24 @@ about_return='sessionStorage.setItem("veltanor.about.return",
   setTimeout(() => document.getElementById("about-go-back").click(), 100);
   return {};'
 
+# PNGs of one bit a pixel, all zero: a small one, and one of a few kilobytes
+# that declares 8000 x 8000 pixels. Each as a file and as its list of bytes.
+png() {  # png NAME WIDTH HEIGHT: writes the file, prints "NAME": { path, bytes }
+  python3 - "$pngs_folder/$1.png" "$2" "$3" <<'PY'
+import json, struct, sys, zlib
+path, width, height = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+rows = bytes((1 + (width + 7) // 8) * height)
+png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 1, 0, 0, 0, 0))
+       + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+open(path, "wb").write(png)
+print(json.dumps({"path": path, "bytes": list(png)}))
+PY
+}
+bad_arguments="const pngs = { small: $(png small 3 2), large: $(png large 8000 8000) };
+$(cat "$here/bridge-bad-arguments.js")"
+
 # Both runs share the desktop's private data folder, as two starts of the
 # program share the user's.
 output=$("$bin/veltanor-host-probe" \
@@ -106,6 +126,7 @@ output=$("$bin/veltanor-host-probe" \
   --expect "${other_origin%/}/development/about.html" --js "$(cat "$here/bridge-remote.js")" \
   --load veltanor://veltanor.localhost/development/about.html --expect /development/about.html --js "$follow_link" \
   --expect /development/about.html --js "$frames" \
+  --expect /development/about.html --js "$bad_arguments" \
   --load veltanor://veltanor.localhost/development/module9.html --expect /development/index.html --js "$settled" \
   --load veltanor://veltanor.localhost/development/about.html --expect /development/about.html --js "$about_return" \
   --expect "/development/module2.html?devSection=2" --js 'return { href: location.href };' \
@@ -162,10 +183,22 @@ check "a frame of another origin is refused the microphone, itself, by an interf
   "NotAllowedError NotAllowedError NotAllowedError" \
   "$(json_field "$other_frame" own) $(json_field "$other_frame" borrowed) $(json_field "$other_frame" inFresh)"
 landing=veltanor://veltanor.localhost/development/index.html
-check "a missing page in a folder redirects to the landing page" "$landing" "$(json_field "${results[9]:-{\}}" first)"
-check "the landing page stays" "$landing" "$(json_field "${results[9]:-{\}}" href)"
+check "a missing page in a folder redirects to the landing page" "$landing" "$(json_field "${results[10]:-{\}}" first)"
+check "the landing page stays" "$landing" "$(json_field "${results[10]:-{\}}" href)"
 check "Continue returns to the stored course page" veltanor://veltanor.localhost/development/module2.html?devSection=2 \
-  "$(json_field "${results[11]:-{\}}" href)"
+  "$(json_field "${results[12]:-{\}}" href)"
+bad="${results[9]:-{\}}"
+check "bridge: a small PNG from bytes" '{"value":"3 x 2"}' "$(json_field "$bad" smallFromBytes)"
+check "bridge: a small PNG from a file" '{"value":"3 x 2"}' "$(json_field "$bad" smallFromPath)"
+too_large='{"error":"the image is 8000 x 8000 pixels, more than the 16777216 (4096 x 4096) an image may have"}'
+check "bridge: a PNG declaring 8000 x 8000 pixels is refused from bytes" "$too_large" \
+  "$(json_field "$bad" largeFromBytes)"
+check "bridge: a PNG declaring 8000 x 8000 pixels is refused from a file" "$too_large" \
+  "$(json_field "$bad" largeFromPath)"
+check "bridge: arguments nested 100 deep are taken" '{"value":"Vel Tanor'"'"'s Zuzadad Zevaziv"}' \
+  "$(json_field "$bad" nested100)"
+check "bridge: arguments nested 100000 deep are refused" \
+  '{"error":"the arguments nest deeper than 512 levels"}' "$(json_field "$bad" nested100000)"
 wait_for_file "$opened"
 check "the link opens in the web browser" "https://example.org/outside?from=lesson" "$(cat "$opened")"
 rm -f "$opened"

@@ -55,6 +55,14 @@ TEST(WindowIcon, ChecksOfThePixels) {
     EXPECT_TRUE(icon_problem(8192, 32, 32));
 }
 
+TEST(WindowIcon, SizesOfEncodedImages) {
+    EXPECT_FALSE(image_size_problem(4096, 4096));
+    EXPECT_FALSE(image_size_problem(16777216, 1));
+    EXPECT_EQ(image_size_problem(4097, 4096),
+              "the image is 4097 x 4096 pixels, more than the 16777216 (4096 x 4096) an image may have");
+    EXPECT_TRUE(image_size_problem(UINT32_MAX, UINT32_MAX));  // the product does not wrap
+}
+
 TEST(CommandTables, EachGroupHandlesExactlyTheCommandsItsTableLists) {
     std::set<std::string, std::less<>> handled_groups;
     for (const auto& [group, handlers] : group_tables()) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <system_error>
+#include <utility>
 
 #include "src/serving/asset_key.hpp"
 #include "tools/site-packer/site_pack_error.hpp"
@@ -27,8 +28,10 @@ std::vector<SiteFilePath> list_site_files(const std::filesystem::path& folder) {
         if (walk->is_directory(error)) {
             continue;
         }
-        const fs::path relative = walk->path().lexically_relative(folder);
-        files.push_back({"/" + relative.generic_string(), walk->path()});
+        // Appending, not "/" + text: gcc 12 at -O3 wrongly sees an overlapping copy in that form.
+        std::string key = "/";
+        key += walk->path().lexically_relative(folder).generic_string();
+        files.push_back({std::move(key), walk->path()});
     }
     if (error) {
         throw SitePackError("cannot walk the site folder " + folder.string() + ": " + error.message());

@@ -53,6 +53,38 @@ CommandResult decoded(GdkPixbuf* pixbuf, GError* error) {
     return id;
 }
 
+std::uint32_t pixel_count(int side) { return side > 0 ? static_cast<std::uint32_t>(side) : 0; }
+
+// The loader reports the size an image declares before it allocates or
+// decodes any pixel; a size of zero then tells the format's loader to stop.
+void refuse_when_too_large(GdkPixbufLoader* loader, int width, int height, gpointer problem) {
+    auto& found = *static_cast<std::optional<std::string>*>(problem);
+    found = image_size_problem(pixel_count(width), pixel_count(height));
+    if (found) gdk_pixbuf_loader_set_size(loader, 0, 0);
+}
+
+CommandResult decoded_bytes(const std::vector<std::uint8_t>& bytes) {
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    std::optional<std::string> too_large;
+    g_signal_connect(loader, "size-prepared", G_CALLBACK(refuse_when_too_large), &too_large);
+    GError* error = nullptr;
+    GdkPixbuf* pixbuf = nullptr;
+    if (gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), &error) &&
+        gdk_pixbuf_loader_close(loader, &error)) {
+        pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+        if (pixbuf) g_object_ref(pixbuf);
+    } else {
+        gdk_pixbuf_loader_close(loader, nullptr);
+    }
+    g_object_unref(loader);
+    if (too_large) {
+        if (pixbuf) g_object_unref(pixbuf);
+        if (error) g_error_free(error);
+        return CommandFailure{*too_large};
+    }
+    return decoded(pixbuf, error);
+}
+
 CommandHandler about_image(std::function<json(const ImageResource&)> read) {
     return [read = std::move(read)](const CommandInvocation& call) -> CommandResult {
         const auto rid = number_argument(call.arguments, "rid");
@@ -84,23 +116,18 @@ CommandTable image_group() {
          [](const CommandInvocation& call) -> CommandResult {
              const auto bytes = bytes_argument(call.arguments, "bytes");
              if (!bytes) return CommandFailure{"the argument bytes must be a list of bytes"};
-             GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-             GError* error = nullptr;
-             GdkPixbuf* pixbuf = nullptr;
-             if (gdk_pixbuf_loader_write(loader, bytes->data(), bytes->size(), &error) &&
-                 gdk_pixbuf_loader_close(loader, &error)) {
-                 pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
-                 if (pixbuf) g_object_ref(pixbuf);
-             } else {
-                 gdk_pixbuf_loader_close(loader, nullptr);
-             }
-             g_object_unref(loader);
-             return decoded(pixbuf, error);
+             return decoded_bytes(*bytes);
          }},
         {"from_path",
          [](const CommandInvocation& call) -> CommandResult {
              const auto* path = text_argument(call.arguments, "path");
              if (!path) return CommandFailure{"the argument path must be a text"};
+             // Reads the header only; a file it cannot read fails below with its own error.
+             int width = 0;
+             int height = 0;
+             if (gdk_pixbuf_get_file_info(path->c_str(), &width, &height))
+                 if (auto problem = image_size_problem(pixel_count(width), pixel_count(height)))
+                     return CommandFailure{*problem};
              GError* error = nullptr;
              GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(path->c_str(), &error);
              return decoded(pixbuf, error);

@@ -179,22 +179,24 @@ std::optional<std::string> options_problem(const json& options) {
 CommandResult new_node(const CommandInvocation& call) {
     const auto& a = call.arguments;
     const auto* kind_name = text_argument(a, "kind");
-    const auto kind = kind_name ? menu_kind_named(*kind_name) : std::nullopt;
-    if (!kind)
+    const auto named = kind_name ? menu_kind_named(*kind_name) : std::nullopt;
+    if (!named)
         return CommandFailure{"the argument kind must be one of Menu, Submenu, MenuItem, Check, Icon, Predefined"};
+    // A plain value from here on: gcc 12 at -Os wrongly finds the optional's value uninitialised.
+    const MenuKind kind = named.value();
     const auto* given_options = argument(a, "options");
     const json options = given_options && !given_options->is_null() ? *given_options : json::object();
     if (auto problem = options_problem(options)) return CommandFailure{*problem};
 
     auto node = std::make_shared<MenuNode>();
-    node->kind = *kind;
+    node->kind = kind;
     node->id = options.contains("id") ? options["id"].get<std::string>() : new_menu_id();
     node->text = options.value("text", "");
     node->enabled = options.value("enabled", true);
     node->checked = options.value("checked", false);
     if (options.contains("accelerator") && options["accelerator"].is_string())
         node->accelerator = options["accelerator"].get<std::string>();
-    if (*kind == MenuKind::predefined) {
+    if (kind == MenuKind::predefined) {
         const auto item = predefined_item_named(options.value("item", ""));
         if (!item) return CommandFailure{"the option item must name a predefined item: " + predefined_item_names()};
         node->predefined = *item;

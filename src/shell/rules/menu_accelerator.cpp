@@ -51,7 +51,8 @@ std::string key_name_for(std::string_view token) {
     if (name.size() >= 2 && name.size() <= 3 && name[0] == 'f' &&
         std::all_of(name.begin() + 1, name.end(), [](char c) { return c >= '0' && c <= '9'; }) && name[1] != '0') {
         const int number = std::stoi(name.substr(1));
-        if (number >= 1 && number <= 24) return "F" + std::to_string(number);
+        // Appending, not "F" + text: gcc 12 at -O3 wrongly sees an overlapping copy in that form.
+        if (number >= 1 && number <= 24) return std::string("F").append(std::to_string(number));
     }
     for (const auto& [known, gdk_name] : named_keys)
         if (known == name) return std::string(gdk_name);
