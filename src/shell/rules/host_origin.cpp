@@ -1,20 +1,8 @@
 #include "src/shell/rules/host_origin.hpp"
 
-#include <algorithm>
-#include <cctype>
+#include "src/shell/rules/ascii_lower.hpp"
 
 namespace veltanor {
-
-namespace {
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
-}  // namespace
 
 std::string start_address_for(std::string_view application_path) {
     std::string address(host_origin);
@@ -36,7 +24,7 @@ std::string origin_of(std::string_view uri) {
     // Credentials are no part of an origin.
     if (const auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
     if (authority.empty()) return {};
-    return lower(uri.substr(0, scheme_end)) + "://" + lower(authority);
+    return ascii_lower(uri.substr(0, scheme_end)) + "://" + ascii_lower(authority);
 }
 
 bool is_host_origin(std::string_view uri) { return origin_of(uri) == host_origin; }

@@ -1,5 +1,7 @@
 #include "src/shell/rules/menu_accelerator.hpp"
 
+#include "src/shell/rules/ascii_lower.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -9,13 +11,6 @@
 namespace veltanor {
 
 namespace {
-
-std::string lowered(std::string_view text) {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return result;
-}
 
 // Named keys, by their lowered names (and the punctuation written as itself).
 constexpr std::array<std::pair<std::string_view, std::string_view>, 45> named_keys{{
@@ -45,7 +40,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 45> named_ke
 }};
 
 std::string key_name_for(std::string_view token) {
-    const std::string name = lowered(token);
+    const std::string name = ascii_lower(token);
     if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0]))) return name;
     // F1 to F24.
     if (name.size() >= 2 && name.size() <= 3 && name[0] == 'f' &&
@@ -61,7 +56,7 @@ std::string key_name_for(std::string_view token) {
 
 // Sets the modifier the token names; false when it names none.
 bool apply_modifier(std::string_view token, MenuAccelerator& accelerator) {
-    const std::string name = lowered(token);
+    const std::string name = ascii_lower(token);
     if (name == "ctrl" || name == "control" || name == "cmdorctrl" || name == "commandorcontrol" ||
         name == "cmdorcontrol" || name == "commandorctrl" || name == "cmd" || name == "command")
         accelerator.control = true;
