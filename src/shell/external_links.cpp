@@ -1,7 +1,7 @@
 #include "src/shell/external_links.hpp"
 
 #include "src/shell/default_browser.hpp"
-#include "src/shell/rules/host_origin.hpp"
+#include "src/shell/rules/page_policy.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -9,11 +9,6 @@
 #include <string>
 
 namespace veltanor {
-
-bool opens_outside(std::string_view uri) {
-    const auto origin = origin_of(uri);
-    return !origin.empty() && origin != host_origin;
-}
 
 namespace {
 

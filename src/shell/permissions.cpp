@@ -1,14 +1,11 @@
 #include "src/shell/permissions.hpp"
 
 #include "src/shell/rules/host_origin.hpp"
+#include "src/shell/rules/page_policy.hpp"
 
 #include <webkit2/webkit2.h>
 
 namespace veltanor {
-
-bool grants_media_request(std::string_view page_uri, const MediaRequest& request) {
-    return request.audio && !request.video && !request.display && is_host_origin(page_uri);
-}
 
 std::string capture_guard_script() {
     // Sealed on the interfaces' prototypes, not writable and not

@@ -1,22 +1,13 @@
 #pragma once
 // Which permission requests of a page the shell grants: audio capture (the
-// microphone) asked by a frame of the host's own origin, and nothing else.
+// microphone) asked by a frame of the host's own origin, and nothing else (the
+// rule is grants_media_request, src/shell/rules/page_policy.hpp).
 
 #include <string>
-#include <string_view>
 
 typedef struct _WebKitWebView WebKitWebView;
 
 namespace veltanor {
-
-struct MediaRequest {
-    bool audio = false;
-    bool video = false;
-    bool display = false;
-};
-
-// The rule itself: `page_uri` is the address of the page that asked.
-bool grants_media_request(std::string_view page_uri, const MediaRequest& request);
 
 // A request does not say which frame asked, only the top page's address is
 // known. This script, placed at document start in every frame, takes capture

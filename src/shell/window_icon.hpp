@@ -1,29 +1,14 @@
 #pragma once
-// The window's icon from RGBA pixels (4 bytes a pixel, not premultiplied).
-// Pixels that cannot be an icon refuse the window.
+// The window's icon (and a menu item's) from RGBA pixels (4 bytes a pixel,
+// not premultiplied). Pixels that cannot be an icon refuse the window; the
+// check is icon_problem (src/shell/rules/image_checks.hpp).
 
 #include <cstdint>
-#include <optional>
 #include <span>
-#include <string>
 
 typedef struct _GdkPixbuf GdkPixbuf;
 
 namespace veltanor {
-
-// Why these RGBA pixels cannot be an image (an icon among them), or nothing
-// when they can.
-std::optional<std::string> icon_problem(std::size_t byte_count, std::uint32_t width, std::uint32_t height);
-
-// The most pixels an encoded image may declare: 4096 x 4096, more than a
-// 4K screen or any icon needs. Its RGBA copy then stays within 64 MiB and
-// decodes in a fraction of a second, while a few kilobytes of PNG can
-// declare billions of pixels.
-inline constexpr std::uint64_t most_image_pixels = std::uint64_t{4096} * 4096;
-
-// Why an encoded image of this size is refused before it is decoded, or
-// nothing when it may be decoded.
-std::optional<std::string> image_size_problem(std::uint32_t width, std::uint32_t height);
 
 // A new pixbuf holding its own copy of the pixels; throws ShellError when
 // icon_problem finds one.

@@ -1,8 +1,9 @@
 #include "src/shell/worker_pool.hpp"
 
+#include "src/shell/rules/worker_count.hpp"
+
 #include <glib.h>
 
-#include <charconv>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -36,17 +37,6 @@ gboolean run_main_job(gpointer data) {
 }
 
 }  // namespace
-
-std::size_t worker_count(std::optional<std::string_view> configured, std::size_t processors) {
-    const std::size_t fallback = processors > 0 ? processors : 1;
-    if (!configured) return fallback;
-    std::size_t value = 0;
-    const auto* first = configured->data();
-    const auto* last = first + configured->size();
-    const auto [end, error] = std::from_chars(first, last, value);
-    if (error != std::errc{} || end != last || value == 0 || value > 1024) return fallback;
-    return value;
-}
 
 void run_on_worker(Job job) {
     g_thread_pool_push(shared_pool(), new Job(std::move(job)), nullptr);

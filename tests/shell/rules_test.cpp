@@ -1,15 +1,21 @@
-// The shell's rules without GTK: the host's origin and start address, the
-// window's placement, when a crashed page is reloaded, and the command
-// groups' tables.
+// The shell's rules without GTK: the host's origin and start address, which
+// links leave the window and which media requests are granted, the window's
+// placement, when a crashed page is reloaded, the worker count, the checks of
+// images, the names of events, and the command groups' tables.
 
 #include "context/access/permission_manifest.hpp"
 #include "src/shell/rules/command_tables.hpp"
 #include "src/shell/rules/crash_recovery_policy.hpp"
+#include "src/shell/rules/event_names.hpp"
 #include "src/shell/rules/host_origin.hpp"
+#include "src/shell/rules/image_checks.hpp"
+#include "src/shell/rules/page_policy.hpp"
 #include "src/shell/rules/window_placement.hpp"
+#include "src/shell/rules/worker_count.hpp"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -43,6 +49,59 @@ TEST(HostOrigin, OriginsOfAddresses) {
     EXPECT_FALSE(is_host_origin("veltanor://veltanor.localhost.example.org/"));
     EXPECT_FALSE(is_host_origin("veltanor://other.localhost/"));
     EXPECT_FALSE(is_host_origin("http://veltanor.localhost/"));
+}
+
+TEST(PagePolicy, OnlyOtherOriginsLeaveTheWindow) {
+    EXPECT_TRUE(opens_outside("https://webkitgtk.org/"));
+    EXPECT_TRUE(opens_outside("http://127.0.0.1:9/"));
+    EXPECT_TRUE(opens_outside("veltanor://evil.localhost/"));
+    EXPECT_FALSE(opens_outside("veltanor://veltanor.localhost/development/index.html"));
+    EXPECT_FALSE(opens_outside("about:blank"));
+    EXPECT_FALSE(opens_outside("javascript:void(0)"));
+}
+
+TEST(PagePolicy, OnlyAudioFromTheHostsOwnOrigin) {
+    const std::string own = "veltanor://veltanor.localhost/development/index.html";
+    EXPECT_TRUE(grants_media_request(own, {true, false, false}));
+    EXPECT_FALSE(grants_media_request(own, {false, true, false}));  // camera
+    EXPECT_FALSE(grants_media_request(own, {true, true, false}));   // camera with the microphone
+    EXPECT_FALSE(grants_media_request(own, {false, false, true}));  // the screen
+    EXPECT_FALSE(grants_media_request(own, {false, false, false}));
+    EXPECT_FALSE(grants_media_request("http://127.0.0.1:8080/", {true, false, false}));
+    EXPECT_FALSE(grants_media_request("", {true, false, false}));
+}
+
+TEST(WorkerCount, CountFromTheVariableOrTheProcessors) {
+    EXPECT_EQ(worker_count(std::nullopt, 8), 8u);
+    EXPECT_EQ(worker_count(std::nullopt, 0), 1u);
+    EXPECT_EQ(worker_count("3", 8), 3u);
+    for (const char* unusable : {"", "0", "-2", "two", "4x", " 4", "99999"})
+        EXPECT_EQ(worker_count(unusable, 8), 8u) << '"' << unusable << '"';
+}
+
+TEST(ImageChecks, ChecksOfThePixels) {
+    EXPECT_FALSE(icon_problem(4096, 32, 32));
+    EXPECT_FALSE(icon_problem(4, 1, 1));
+    EXPECT_TRUE(icon_problem(0, 0, 32));
+    EXPECT_TRUE(icon_problem(0, 32, 0));
+    EXPECT_TRUE(icon_problem(4095, 32, 32));  // not a multiple of 4
+    EXPECT_TRUE(icon_problem(4092, 32, 32));  // a multiple of 4, but not 4 x 32 x 32
+    EXPECT_TRUE(icon_problem(8192, 32, 32));
+}
+
+TEST(ImageChecks, SizesOfEncodedImages) {
+    EXPECT_FALSE(image_size_problem(4096, 4096));
+    EXPECT_FALSE(image_size_problem(16777216, 1));
+    EXPECT_EQ(image_size_problem(4097, 4096),
+              "the image is 4097 x 4096 pixels, more than the 16777216 (4096 x 4096) an image may have");
+    EXPECT_TRUE(image_size_problem(UINT32_MAX, UINT32_MAX));  // the product does not wrap
+}
+
+TEST(EventNames, LettersDigitsAndFourMarks) {
+    for (const char* name : {"a", "veltanor://menu", "tray-icon_2", "Z9:/-_"})
+        EXPECT_TRUE(is_valid_event_name(name)) << '"' << name << '"';
+    for (const char* name : {"", "two words", "dot.ted", "ä", "menu\n", "a*"})
+        EXPECT_FALSE(is_valid_event_name(name)) << '"' << name << '"';
 }
 
 TEST(WindowPlacement, CentredCountingTheFrame) {

@@ -2,6 +2,7 @@
 // are numbered, and an emitted event reaches every page listening to it.
 #include "src/shell/groups/command_group.hpp"
 #include "src/shell/groups/event_listeners.hpp"
+#include "src/shell/rules/event_names.hpp"
 
 namespace veltanor {
 

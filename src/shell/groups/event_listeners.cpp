@@ -4,7 +4,6 @@
 
 #include <webkit2/webkit2.h>
 
-#include <algorithm>
 #include <map>
 #include <set>
 
@@ -25,13 +24,6 @@ std::map<std::uint64_t, Listener>& listeners() {
 }
 
 }  // namespace
-
-bool is_valid_event_name(std::string_view name) {
-    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-               c == '/' || c == ':' || c == '_';
-    });
-}
 
 std::uint64_t add_event_listener(std::string_view event, std::string_view window_label) {
     static std::uint64_t next_id = 1;

@@ -13,9 +13,6 @@ namespace veltanor {
 
 class Application;
 
-// Event names: letters, digits, "-", "/", ":" and "_", at least one.
-bool is_valid_event_name(std::string_view name);
-
 std::uint64_t add_event_listener(std::string_view event, std::string_view window_label);
 // False when no listener has that number.
 bool remove_event_listener(std::uint64_t id);

@@ -1,9 +1,8 @@
 // The image group: images from RGBA pixels, from encoded bytes or from a
 // file, held as resources; a page reads back their pixels and size.
 #include "src/shell/groups/command_group.hpp"
+#include "src/shell/rules/image_checks.hpp"
 #include "src/shell/rules/resource_table.hpp"
-
-#include "src/shell/window_icon.hpp"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
