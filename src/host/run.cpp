@@ -3,7 +3,7 @@
 #include "src/host/on_setup.hpp"
 #include "runtime/fatal_error.hpp"
 #include "src/shell/audio_latency.hpp"
-#include "src/shell/software_rendering.hpp"
+#include "src/shell/host_environment.hpp"
 
 #include <cstdio>
 #include <cstring>

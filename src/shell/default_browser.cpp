@@ -1,7 +1,7 @@
 #include "src/shell/default_browser.hpp"
 
 #include "src/shell/audio_latency.hpp"
-#include "src/shell/software_rendering.hpp"
+#include "src/shell/host_environment.hpp"
 
 #include <gtk/gtk.h>
 

@@ -1,4 +1,4 @@
-#include "src/shell/software_rendering.hpp"
+#include "src/shell/host_environment.hpp"
 
 #include <gio/gio.h>
 
