@@ -2,7 +2,6 @@
 
 #include "src/host/on_setup.hpp"
 #include "runtime/fatal_error.hpp"
-#include "src/shell/audio_latency.hpp"
 #include "src/shell/host_environment.hpp"
 
 #include <cstdio>

@@ -3,13 +3,26 @@
 #include <gio/gio.h>
 
 #include <cstdlib>
+#include <initializer_list>
 
 namespace veltanor {
 
 namespace {
 
-constexpr const char* dmabuf_variable = "WEBKIT_DISABLE_DMABUF_RENDERER";
-bool set_by_us = false;
+// A variable the host sets, and whether it did (a value the user set stays).
+struct HostVariable {
+    const char* name;
+    bool set_by_us = false;
+};
+
+HostVariable dmabuf_variable{"WEBKIT_DISABLE_DMABUF_RENDERER"};
+HostVariable latency_variable{"PULSE_LATENCY_MSEC"};
+
+void set_unless_given(HostVariable& variable, const char* value) {
+    if (std::getenv(variable.name)) return;
+    setenv(variable.name, value, 0);
+    variable.set_by_us = true;
+}
 
 }  // namespace
 
@@ -17,14 +30,22 @@ void prepare_software_rendering() {
     // Software-rendered views never use WebKit's DMA-BUF renderer, yet WebKit
     // probes for it (bringing up Mesa's EGL and GLX) while the web context is
     // built, before the web content process starts: about 150 ms of every
-    // start. A value the user set stays.
-    if (std::getenv(dmabuf_variable)) return;
-    setenv(dmabuf_variable, "1", 0);
-    set_by_us = true;
+    // start.
+    set_unless_given(dmabuf_variable, "1");
 }
 
-void keep_software_rendering_from(GAppLaunchContext* context) {
-    if (set_by_us) g_app_launch_context_unsetenv(context, dmabuf_variable);
+void prepare_audio_latency() {
+    // WebKit's Web Audio output reaches PulseAudio through GStreamer's sink,
+    // which asks the server for a long playback buffer: a sound started by a
+    // tap is heard about 70 ms later, twice a browser's delay. PulseAudio's
+    // client library reads this variable in every process (WebKit's web
+    // process inherits it) and asks for a 20 ms buffer instead.
+    set_unless_given(latency_variable, "20");
+}
+
+void keep_host_environment_from(GAppLaunchContext* context) {
+    for (const HostVariable* variable : {&dmabuf_variable, &latency_variable})
+        if (variable->set_by_us) g_app_launch_context_unsetenv(context, variable->name);
 }
 
 }  // namespace veltanor

@@ -1,16 +1,20 @@
 #pragma once
-// The process environment for the web views' software rendering, kept from
-// the programs the shell starts (the user's web browser).
+// The environment variables the host sets for the web views and WebKit's
+// processes, which inherit them: software rendering without WebKit's DMA-BUF
+// renderer, and the sound server's buffer for the audio output. A value the
+// user set stays; the programs the shell starts (the user's web browser) do
+// not inherit what the host set.
 
 typedef struct _GAppLaunchContext GAppLaunchContext;
 
 namespace veltanor {
 
-// Call before any other thread starts and before the first web context.
+// Call each before any other thread starts and before the first web context.
 void prepare_software_rendering();
+void prepare_audio_latency();
 
-// Takes the setting that prepare_software_rendering made out of what a
-// program launched through `context` inherits.
-void keep_software_rendering_from(GAppLaunchContext* context);
+// Takes the settings that the prepare functions made out of what a program
+// launched through `context` inherits.
+void keep_host_environment_from(GAppLaunchContext* context);
 
 }  // namespace veltanor
