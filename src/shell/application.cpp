@@ -9,7 +9,6 @@
 #include "src/shell/groups/event_listeners.hpp"
 #include "src/shell/rules/host_origin.hpp"
 #include "src/shell/process_arguments.hpp"
-#include "src/shell/profile_folder.hpp"
 #include "src/shell/script_dialogs.hpp"
 #include "src/shell/shell_command_groups.hpp"
 #include "src/shell/shell_error.hpp"

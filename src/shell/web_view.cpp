@@ -1,7 +1,6 @@
 #include "src/shell/web_view.hpp"
 
 #include "context/host_configuration.hpp"
-#include "src/shell/bridge_script.hpp"
 #include "src/shell/external_links.hpp"
 #include "src/shell/permissions.hpp"
 
@@ -18,6 +17,24 @@ void add_document_start_script(WebKitUserContentManager* manager, const std::str
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(manager, script);
     webkit_user_script_unref(script);
+}
+
+// The marker script, placed in every frame before the page's own scripts. It
+// defines the host's marker globals, by which the pages know that they run
+// inside the desktop host: window.__VELTANOR_HOST__ (a truthy object),
+// window.__VELTANOR_INTERNALS__ and window.__VELTANOR_IPC__ (which the command
+// bridge's page side fills).
+std::string marker_script() {
+    return R"js((function () {
+  "use strict";
+  const define = (name, value) =>
+    Object.defineProperty(window, name, { value, writable: false, enumerable: false, configurable: false });
+  if (window.__VELTANOR_HOST__) return;
+  define("__VELTANOR_INTERNALS__", Object.create(null));
+  define("__VELTANOR_IPC__", Object.create(null));
+  define("__VELTANOR_HOST__", Object.freeze({ kind: "desktop", origin: "veltanor://veltanor.localhost" }));
+})();
+)js";
 }
 
 // Without developer tools there is no context menu either: its items
@@ -40,6 +57,11 @@ void on_close(WebKitWebView* view, gpointer) {
 }
 
 }  // namespace
+
+ProfileFolders profile_folders(std::string_view identifier) {
+    const std::filesystem::path name{std::string(identifier)};
+    return {std::filesystem::path(g_get_user_data_dir()) / name, std::filesystem::path(g_get_user_cache_dir()) / name};
+}
 
 WebKitWebContext* create_web_context(const ProfileFolders& folders) {
     WebKitWebsiteDataManager* data = webkit_website_data_manager_new(

@@ -4,14 +4,25 @@
 // without a gesture, the microphone, the marker script, developer tools as
 // the window record says (off in this program).
 
+#include <filesystem>
 #include <string>
-
-#include "src/shell/profile_folder.hpp"
+#include <string_view>
 
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitWebView WebKitWebView;
 
 namespace veltanor {
+
+// Where the web view keeps its profile (local storage among it), so that the
+// learner's progress survives a restart: a folder named after the
+// application's identifier inside the user's data folder ($XDG_DATA_HOME,
+// else ~/.local/share), its caches in the same name under the cache folder.
+struct ProfileFolders {
+    std::filesystem::path data;
+    std::filesystem::path cache;
+};
+
+ProfileFolders profile_folders(std::string_view identifier);
 
 // A web context whose website data lives in `folders`.
 WebKitWebContext* create_web_context(const ProfileFolders& folders);

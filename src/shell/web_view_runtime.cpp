@@ -1,6 +1,6 @@
 #include "src/shell/web_view_runtime.hpp"
 
-#include "src/shell/default_browser.hpp"
+#include "src/shell/external_links.hpp"
 
 #include <gtk/gtk.h>
 

@@ -15,6 +15,7 @@
 namespace veltanor {
 
 class Application;
+struct AppWindow;
 
 struct CommandInvocation {
     Application& application;
@@ -65,6 +66,11 @@ inline std::optional<bool> flag_argument(const nlohmann::json& arguments, std::s
     if (!value || !value->is_boolean()) return std::nullopt;
     return value->get<bool>();
 }
+
+// The window a window, web-view or menu command is about: the one its "label"
+// argument names, else the calling window; null when there is none.
+const AppWindow* target_window(const CommandInvocation& call);
+
 using CommandHandler = std::function<CommandResult(const CommandInvocation&)>;
 using CommandTable = std::map<std::string, CommandHandler, std::less<>>;
 

@@ -22,7 +22,6 @@
 #include "src/shell/groups/menu_display.hpp"
 #include "src/shell/rules/menu_model.hpp"
 #include "src/shell/rules/resource_table.hpp"
-#include "src/shell/groups/target_window.hpp"
 
 #include <algorithm>
 

@@ -2,7 +2,6 @@
 #include "src/shell/groups/command_group.hpp"
 
 #include "src/shell/application.hpp"
-#include "src/shell/groups/target_window.hpp"
 
 #include <gtk/gtk.h>
 

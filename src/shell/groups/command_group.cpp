@@ -1,4 +1,6 @@
-#include "src/shell/groups/target_window.hpp"
+#include "src/shell/groups/command_group.hpp"
+
+#include "src/shell/application.hpp"
 
 namespace veltanor {
 
