@@ -8,7 +8,7 @@ import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
 import { chromium } from 'playwright-core';
-import { processTree, sleep } from './processes.mjs';
+import { median, processTree, sleep } from './processes.mjs';
 
 export function freshFolder() {
   return fs.mkdtempSync(path.join(os.tmpdir(), 'veltanor-bench-'));
@@ -30,7 +30,7 @@ export async function startChromium(address, pageSuffix, attachDelayMs) {
   const profile = freshFolder();
   const child = spawn('/usr/bin/chromium', [
     `--app=${address}`, `--user-data-dir=${profile}`, '--remote-debugging-port=0',
-    '--window-size=396,704', '--autoplay-policy=no-user-gesture-required', '--disable-gpu',
+    '--window-size=396,704', '--window-position=0,0', '--autoplay-policy=no-user-gesture-required', '--disable-gpu',
     '--no-first-run', '--no-default-browser-check', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', ...(process.getuid() === 0 ? ['--no-sandbox'] : []),
   ], { stdio: 'ignore' });
@@ -54,6 +54,10 @@ export async function startChromium(address, pageSuffix, attachDelayMs) {
       session.page = page;
       return page;
     },
+    // Where the page's top left corner lies on the screen: Chromium draws
+    // its own title bar above the page and no border beside it.
+    contentOrigin: () => session.page.evaluate(
+      '({ x: screenX + outerWidth - innerWidth, y: screenY + outerHeight - innerHeight })'),
     // Only disconnects: Chromium goes on, without the debugging session.
     detach: () => session.browser.close().catch(() => {}),
     async stop() {
@@ -82,4 +86,31 @@ export async function alternately(bin, runs, measureHost, measureChromium) {
   }
   server.kill();
   return { host, browser };
+}
+
+// Prints each figure's medians (of the runs that gave one) side by side, the
+// host's as a share of Chromium's, and whether the host meets the figure's
+// goal: at most `goal` times Chromium's (no goal: shown only).
+// figures: [{ name, unit, host: [samples], chromium: [samples], goal }]
+export function printComparison(heading, figures) {
+  const load = os.loadavg().map((value) => value.toFixed(1)).join(' ');
+  console.log(`${heading}; cores: ${os.cpus().length}; load average: ${load}`);
+  const width = Math.max(...figures.map((figure) => figure.name.length));
+  console.log(`${''.padEnd(width)}  ${'veltanor'.padStart(14)}  ${'chromium'.padStart(14)}  ratio  goal`);
+  for (const figure of figures) {
+    const shown = (samples) => {
+      const measured = samples.filter((value) => Number.isFinite(value));
+      const digits = figure.unit === '%' ? 1 : 0;
+      const missed = samples.length - measured.length;
+      return { value: median(measured), text: `${median(measured)?.toFixed(digits) ?? '-'} ${figure.unit}` +
+        (missed ? ` (${missed} missed)` : '') };
+    };
+    const ours = shown(figure.host);
+    const theirs = shown(figure.chromium);
+    const ratio = ours.value / theirs.value;
+    const goal = figure.goal === undefined ? '' : `at most ${figure.goal === 1 ? "Chromium's" : `${figure.goal} x`}: ` +
+      (ratio <= figure.goal ? 'met' : 'NOT met');
+    console.log(`${figure.name.padEnd(width)}  ${ours.text.padStart(14)}  ${theirs.text.padStart(14)}  ` +
+      `${Number.isFinite(ratio) ? ratio.toFixed(2) : '-'.padStart(4)}   ${goal}`);
+  }
 }

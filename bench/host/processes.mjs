@@ -1,6 +1,8 @@
 // What the host benchmarks read of a running program: its process tree from
-// /proc, the memory and CPU time of that tree, and small timing helpers.
+// /proc, the memory and CPU time of that tree, what the host probe prints,
+// and small timing helpers.
 import fs from 'node:fs';
+import readline from 'node:readline';
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 export const now = () => performance.timeOrigin + performance.now();
@@ -57,4 +59,26 @@ export async function cpuPercent(root, seconds) {
   let used = 0;
   for (const [pid, ticks] of cpuTicks(root)) used += ticks - (before.get(pid) || 0);
   return used / seconds;
+}
+
+// What a veltanor-host-probe prints, read in order: `result()` resolves to
+// its next step's result, `message(text)` to the first page message
+// containing `text` not taken yet.
+export function probeOutput(child) {
+  const lines = readline.createInterface({ input: child.stdout })[Symbol.asyncIterator]();
+  const kept = { 'probe-result: ': [], 'probe-message: ': [] };
+  async function take(prefix, matches) {
+    for (;;) {
+      const index = kept[prefix].findIndex(matches);
+      if (index >= 0) return kept[prefix].splice(index, 1)[0];
+      const { value, done } = await lines.next();
+      if (done) throw new Error('the host probe ended early');
+      for (const [start, list] of Object.entries(kept))
+        if (value.startsWith(start)) list.push(value.slice(start.length));
+    }
+  }
+  return {
+    result: async () => JSON.parse(await take('probe-result: ', () => true)),
+    message: (text) => take('probe-message: ', (message) => message.includes(text)),
+  };
 }
