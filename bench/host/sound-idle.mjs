@@ -1,7 +1,13 @@
 // Sound delay and idle cost of the desktop host against Debian's Chromium in
 // app mode, measured alternately in one run on the virtual desktop.
 //
-// Sound: from a Web Audio buffer source's start() to its tone reaching the
+// Press to audible: from a real pointer press (XTest) on Module 1's Start
+// button, Module 1 ready and untouched (no debugging session attached, no
+// script of the benchmark acting in the page), to its opening recording
+// being heard on the speaker, found in a recording of the speaker by its
+// loudness envelope (tests/host/speaker.mjs).
+//
+// Web Audio start() to audible: from a Web Audio buffer source's start() to its tone reaching the
 // speaker, found in a recording of the null sink's monitor (parec) as the
 // first sample over a threshold after the start time. The clock of the
 // recording is tied to the wall clock by the earliest-arriving block of
@@ -12,14 +18,17 @@
 //
 // Idle: the share of one core that every process of the program uses
 // (utime + stime from /proc) over a span with the landing page, then
-// Module 1 waiting at its Start button, open and nothing touched.
+// Module 1 ready and waiting at its Start button, open and nothing touched.
 //
 // usage (inside tests/host/virtual-desktop): node sound-idle.mjs BIN-FOLDER [RUNS] [IDLE-SECONDS]
-import { spawn } from 'node:child_process';
-import os from 'node:os';
-import readline from 'node:readline';
-import { alternately, startChromium } from './chromium.mjs';
-import { cpuPercent, median, now, sleep } from './processes.mjs';
+import { execFile, spawn } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { promisify } from 'node:util';
+import { alternately, freshFolder, printComparison, startChromium } from './chromium.mjs';
+import { HOST_WATCH, MODULE1, OPENING, OPENING_MS, openModule1InChromium, startFromMessage } from './module1.mjs';
+import { cpuPercent, now, probeOutput, sleep } from './processes.mjs';
+import { hostContentOrigin, press } from './screen.mjs';
 
 const bin = process.argv[2];
 const runs = Number(process.argv[3] || 5);
@@ -29,7 +38,8 @@ const TONES = 5;
 const RATE = 48000;
 const THRESHOLD = 0.1; // the tone's amplitude is 0.5
 const LANDING = '/development/index.html';
-const MODULE1 = '/development/module1.html';
+const SPEAKER = 'tests/host/speaker.mjs';
+const scratch = freshFolder();
 
 const PLAY_TONES = `const context = new AudioContext({ latencyHint: 'interactive' });
   await context.resume();
@@ -81,36 +91,67 @@ function recordSpeaker() {
   };
 }
 
+// Records the speaker into a file through tests/host/speaker.mjs; `heardAt`
+// stops it and finds when the clip began to be heard there (NaN when it
+// was not found).
+async function recordSpeakerFile() {
+  const file = path.join(scratch, 'speaker.raw');
+  fs.rmSync(file, { force: true });
+  const recorder = spawn('node', [SPEAKER, 'record', file], { stdio: 'inherit' });
+  const exited = new Promise((resolve) => recorder.on('exit', resolve));
+  while (!fs.existsSync(file) || fs.statSync(file).size === 0) await sleep(20);
+  return {
+    async heardAt(clip) {
+      recorder.kill('SIGTERM');
+      await exited;
+      const { stdout } = await promisify(execFile)('node', [SPEAKER, 'find', file, clip, '300']);
+      // Found when the clip's first 300 ms sound as the clip's at the place
+      // its rest matches best (under load the capture may lose a few samples).
+      const found = JSON.parse(stdout);
+      if (found.match > 0.5 && found.head > 0.8 && found.headLevel > 0.5) return found.heardAt;
+      console.error(`the clip was not found on the speaker: ${stdout.trim()}`);
+      return NaN;
+    },
+  };
+}
+
+// A real press on Start at `start` of the page at `origin` on the screen,
+// and how long until the opening is heard; `played` resolves once it has.
+async function pressToAudible(origin, start, played) {
+  const recording = await recordSpeakerFile();
+  await sleep(200);
+  const pressed = await press(bin, origin, start);
+  await played();
+  return (await recording.heardAt(OPENING)) - pressed;
+}
+
 async function measureHost() {
-  const child = spawn(`${bin}/veltanor-host-probe`, [
+  const child = spawn(`${bin}/veltanor-host-probe`, ['--page-script', HOST_WATCH,
     '--expect', LANDING, '--js', WAIT(SETTLE_MS),
     '--expect', LANDING, '--js', WAIT(IDLE_SECONDS * 1000 + 500),
     '--expect', LANDING, '--js', PLAY_TONES,
     '--expect', LANDING, '--js', `location.assign(${JSON.stringify(MODULE1.split('/').pop())}); return {};`,
-    '--expect-reload', MODULE1, '--js', WAIT(SETTLE_MS),
+    '--expect-reload', MODULE1, '--after-message', 'module1-ready', '--js', WAIT(SETTLE_MS),
     '--expect', MODULE1, '--js', WAIT(IDLE_SECONDS * 1000 + 500),
+    '--expect', MODULE1, '--after-message', 'tapped', '--js', WAIT(OPENING_MS + 1000),
   ], { stdio: ['ignore', 'pipe', 'ignore'] });
   const exited = new Promise((resolve) => child.on('exit', resolve));
-  const results = readline.createInterface({ input: child.stdout })[Symbol.asyncIterator]();
-  const nextResult = async () => {
-    for (;;) {
-      const { value, done } = await results.next();
-      if (done) throw new Error('the host probe ended early');
-      if (value.startsWith('probe-result: ')) return JSON.parse(value.slice('probe-result: '.length));
-    }
-  };
-  await nextResult();
+  const probe = probeOutput(child);
+  await probe.result();
   const landingIdle = await cpuPercent(child.pid, IDLE_SECONDS);
-  await nextResult();
+  await probe.result();
   const recording = recordSpeaker();
-  const { starts } = await nextResult();
+  const { starts } = await probe.result();
   const delays = await recording.delays(starts);
-  await nextResult();
-  await nextResult();
+  await probe.result();
+  const start = startFromMessage(await probe.message('module1-ready'));
+  await probe.result();
   const module1Idle = await cpuPercent(child.pid, IDLE_SECONDS);
-  await nextResult();
+  await probe.result();
+  // Nothing of the probe acts in the page now: its last step waits for the press.
+  const pressDelay = await pressToAudible(await hostContentOrigin(bin), start, () => probe.result());
   await exited;
-  return { delays, landingIdle, module1Idle };
+  return { delays, landingIdle, module1Idle, pressDelay };
 }
 
 async function measureChromium(siteAddress) {
@@ -122,36 +163,26 @@ async function measureChromium(siteAddress) {
   const recording = recordSpeaker();
   const { starts } = await page.evaluate(`(async () => { ${PLAY_TONES} })()`);
   const delays = await recording.delays(starts);
-  await page.goto(siteAddress.replace(LANDING, MODULE1));
+  const start = await openModule1InChromium(page);
+  const origin = await browser.contentOrigin();
   await browser.detach();
   await sleep(SETTLE_MS);
   const module1Idle = await cpuPercent(browser.child.pid, IDLE_SECONDS);
+  const pressDelay = await pressToAudible(origin, start, () => sleep(OPENING_MS + 1000));
   await browser.stop();
-  return { delays, landingIdle, module1Idle };
+  return { delays, landingIdle, module1Idle, pressDelay };
 }
 
 const { host, browser } = await alternately(bin, runs, measureHost, measureChromium);
+fs.rmSync(scratch, { recursive: true, force: true });
 
-const summary = (samples) => ({
-  sound: median(samples.flatMap((s) => s.delays).filter((delay) => !Number.isNaN(delay))),
-  missed: samples.flatMap((s) => s.delays).filter((delay) => Number.isNaN(delay)).length,
-  landing: median(samples.map((s) => s.landingIdle)),
-  module1: median(samples.map((s) => s.module1Idle)),
+const figure = (name, unit, value, goal) => ({
+  name, unit, goal, host: host.flatMap(value), chromium: browser.flatMap(value),
 });
-const ours = summary(host);
-const theirs = summary(browser);
-const ratio = (a, b) => (a / b * 100).toFixed(0) + ' %';
-const load = os.loadavg().map((value) => value.toFixed(1)).join(' ');
-console.log(`runs: ${runs} each after one untimed, medians (sound over ${TONES} tones a run); ` +
-  `idle spans: ${IDLE_SECONDS} s; cores: ${os.cpus().length}; load average: ${load}`);
-console.log('                     start() to speaker   idle CPU: landing page   Module 1 at Start');
-const row = (name, side) => `${name} ${side.sound.toFixed(0).padStart(11)} ms ` +
-  `${side.landing.toFixed(1).padStart(20)} % ${side.module1.toFixed(1).padStart(17)} %` +
-  (side.missed ? `   (${side.missed} tones not heard)` : '');
-console.log(row('veltanor (WebKitGTK)', ours));
-console.log(row('chromium --app      ', theirs));
-console.log(`ratio                ${ratio(ours.sound, theirs.sound).padStart(14)} ` +
-  `${ratio(ours.landing, theirs.landing).padStart(22)} ${ratio(ours.module1, theirs.module1).padStart(19)}`);
-console.log(`goals: sound at most Chromium's: ${ours.sound <= theirs.sound ? 'met' : 'NOT met'}; ` +
-  `idle at most half of Chromium's: landing ${ours.landing <= theirs.landing / 2 ? 'met' : 'NOT met'}, ` +
-  `Module 1 ${ours.module1 <= theirs.module1 / 2 ? 'met' : 'NOT met'}`);
+printComparison(`runs: ${runs} each after one untimed, medians (start() over ${TONES} tones a run); ` +
+  `idle spans: ${IDLE_SECONDS} s`, [
+  figure('press on Start to audible', 'ms', (s) => s.pressDelay, 1),
+  figure('Web Audio start() to audible', 'ms', (s) => s.delays),
+  figure('idle CPU, landing page', '%', (s) => s.landingIdle, 0.5),
+  figure('idle CPU, Module 1 at Start', '%', (s) => s.module1Idle, 0.5),
+]);
