@@ -2,8 +2,12 @@
 // every recording it plays decoded (the audio engine's "READY" line), waiting
 // at its Start button, nothing touched. The host is watched through a page
 // script of its probe, Chromium through its console before it is detached.
+import { fileURLToPath } from 'node:url';
+
 export const MODULE1 = '/development/module1.html';
-export const OPENING = 'www/development/audio/teacher/announcements/let-us-play-words-ready.mp3';
+// The recording Start plays first.
+export const OPENING = fileURLToPath(new URL(
+  '../../www/development/audio/teacher/announcements/let-us-play-words-ready.mp3', import.meta.url));
 export const OPENING_MS = 2000;
 
 const READY_LINE = 'READY; cached buffers=';

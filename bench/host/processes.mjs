@@ -61,6 +61,9 @@ export async function cpuPercent(root, seconds) {
   return used / seconds;
 }
 
+// A host probe step's script that only waits `ms`.
+export const probeWait = (ms) => `await new Promise((resolve) => setTimeout(resolve, ${ms})); return {};`;
+
 // What a veltanor-host-probe prints, read in order: `result()` resolves to
 // its next step's result, `message(text)` to the first page message
 // containing `text` not taken yet.

@@ -7,9 +7,9 @@
 // being heard on the speaker, found in a recording of the speaker by its
 // loudness envelope (tests/host/speaker.mjs).
 //
-// Web Audio start() to audible: from a Web Audio buffer source's start() to its tone reaching the
-// speaker, found in a recording of the null sink's monitor (parec) as the
-// first sample over a threshold after the start time. The clock of the
+// Web Audio start() to audible: from a Web Audio buffer source's start() to
+// its tone reaching the speaker, found in a recording of the null sink's
+// monitor (parec) as the first sample over a threshold after the start time. The clock of the
 // recording is tied to the wall clock by the earliest-arriving block of
 // samples, so the figure carries the capture path's own small delay, the same
 // for both sides. The context has been running a second before the first
@@ -24,10 +24,11 @@
 import { execFile, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 import { alternately, freshFolder, printComparison, startChromium } from './chromium.mjs';
 import { HOST_WATCH, MODULE1, OPENING, OPENING_MS, openModule1InChromium, startFromMessage } from './module1.mjs';
-import { cpuPercent, now, probeOutput, sleep } from './processes.mjs';
+import { cpuPercent, now, probeOutput, probeWait, sleep } from './processes.mjs';
 import { hostContentOrigin, press } from './screen.mjs';
 
 const bin = process.argv[2];
@@ -38,7 +39,7 @@ const TONES = 5;
 const RATE = 48000;
 const THRESHOLD = 0.1; // the tone's amplitude is 0.5
 const LANDING = '/development/index.html';
-const SPEAKER = 'tests/host/speaker.mjs';
+const SPEAKER = fileURLToPath(new URL('../../tests/host/speaker.mjs', import.meta.url));
 const scratch = freshFolder();
 
 const PLAY_TONES = `const context = new AudioContext({ latencyHint: 'interactive' });
@@ -60,7 +61,6 @@ const PLAY_TONES = `const context = new AudioContext({ latencyHint: 'interactive
   }
   await context.close();
   return { starts };`;
-const WAIT = (ms) => `await new Promise((resolve) => setTimeout(resolve, ${ms})); return {};`;
 
 // Records the speaker until stopped; `delays(starts)` gives, per start time,
 // the milliseconds until the recording first passes the threshold.
@@ -127,13 +127,13 @@ async function pressToAudible(origin, start, played) {
 
 async function measureHost() {
   const child = spawn(`${bin}/veltanor-host-probe`, ['--page-script', HOST_WATCH,
-    '--expect', LANDING, '--js', WAIT(SETTLE_MS),
-    '--expect', LANDING, '--js', WAIT(IDLE_SECONDS * 1000 + 500),
+    '--expect', LANDING, '--js', probeWait(SETTLE_MS),
+    '--expect', LANDING, '--js', probeWait(IDLE_SECONDS * 1000 + 500),
     '--expect', LANDING, '--js', PLAY_TONES,
     '--expect', LANDING, '--js', `location.assign(${JSON.stringify(MODULE1.split('/').pop())}); return {};`,
-    '--expect-reload', MODULE1, '--after-message', 'module1-ready', '--js', WAIT(SETTLE_MS),
-    '--expect', MODULE1, '--js', WAIT(IDLE_SECONDS * 1000 + 500),
-    '--expect', MODULE1, '--after-message', 'tapped', '--js', WAIT(OPENING_MS + 1000),
+    '--expect-reload', MODULE1, '--after-message', 'module1-ready', '--js', probeWait(SETTLE_MS),
+    '--expect', MODULE1, '--js', probeWait(IDLE_SECONDS * 1000 + 500),
+    '--expect', MODULE1, '--after-message', 'tapped', '--js', probeWait(OPENING_MS + 1000),
   ], { stdio: ['ignore', 'pipe', 'ignore'] });
   const exited = new Promise((resolve) => child.on('exit', resolve));
   const probe = probeOutput(child);

@@ -31,7 +31,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { alternately, freshFolder, printComparison, startChromium } from './chromium.mjs';
 import { HOST_WATCH, MODULE1, openModule1InChromium } from './module1.mjs';
-import { memoryMegabytes, now, probeOutput, sleep } from './processes.mjs';
+import { memoryMegabytes, now, probeOutput, probeWait, sleep } from './processes.mjs';
 import { grabPicture, hostContentOrigin, regionInside, watchPicture } from './screen.mjs';
 
 const bin = process.argv[2];
@@ -44,7 +44,6 @@ const READ_TIMING = `const entry = performance.getEntriesByType("navigation")[0]
   const box = document.getElementById("microphoneGatePortrait").getBoundingClientRect();
   return { domContentLoaded: performance.timeOrigin + entry.domContentLoadedEventStart,
     portrait: { left: box.left, top: box.top, width: box.width, height: box.height } };`;
-const WAIT = (ms) => `await new Promise((resolve) => setTimeout(resolve, ${ms})); return {};`;
 
 // The host's data and cache folders for all its runs: emptied before each
 // run but for the shared per-user caches.
@@ -77,9 +76,9 @@ async function measureHost() {
   const started = now();
   const child = spawn(`${bin}/veltanor-host-probe`, ['--page-script', HOST_WATCH,
     '--expect', LANDING, '--js', READ_TIMING,
-    '--expect', LANDING, '--js', WAIT(SETTLE_MS + 1000),
+    '--expect', LANDING, '--js', probeWait(SETTLE_MS + 1000),
     '--expect', LANDING, '--js', `location.assign(${JSON.stringify(MODULE1.split('/').pop())}); return {};`,
-    '--expect-reload', MODULE1, '--after-message', 'module1-ready', '--js', WAIT(SETTLE_MS + 1000)],
+    '--expect-reload', MODULE1, '--after-message', 'module1-ready', '--js', probeWait(SETTLE_MS + 1000)],
   { env, stdio: ['ignore', 'pipe', 'ignore'] });
   const exited = new Promise((resolve) => child.on('exit', resolve));
   const probe = probeOutput(child);
