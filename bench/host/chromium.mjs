@@ -78,13 +78,18 @@ export async function alternately(bin, runs, measureHost, measureChromium) {
   const siteAddress = first.value.trim();
   const host = [];
   const browser = [];
-  await measureHost();
-  await measureChromium(siteAddress);
-  for (let i = 0; i < runs; i++) {
-    host.push(await measureHost());
-    browser.push(await measureChromium(siteAddress));
+  // The server goes with the run even when a measurement fails: left
+  // behind, it would hold the caller's output open.
+  try {
+    await measureHost();
+    await measureChromium(siteAddress);
+    for (let i = 0; i < runs; i++) {
+      host.push(await measureHost());
+      browser.push(await measureChromium(siteAddress));
+    }
+  } finally {
+    server.kill();
   }
-  server.kill();
   return { host, browser };
 }
 

@@ -115,13 +115,17 @@ async function recordSpeakerFile() {
   };
 }
 
+const PRESS_LIMIT_MS = 20000;
+
 // A real press on Start at `start` of the page at `origin` on the screen,
 // and how long until the opening is heard; `played` resolves once it has.
 async function pressToAudible(origin, start, played) {
   const recording = await recordSpeakerFile();
   await sleep(200);
   const pressed = await press(bin, origin, start);
-  await played();
+  // A press that missed Start would leave the host's probe waiting for it.
+  const answered = await Promise.race([played().then(() => true), sleep(PRESS_LIMIT_MS).then(() => false)]);
+  if (!answered) throw new Error('the press on Start had no answer');
   return (await recording.heardAt(OPENING)) - pressed;
 }
 
