@@ -4,14 +4,10 @@
 // engine's packaged-runtime test sees the host's marker.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
 import fs from 'node:fs';
-import path from 'node:path';
-import { repoRoot } from './support/index.mjs';
+import { hostProbe, runHostProbe, virtualDesktop } from './support/host-probe.mjs';
 
-const probe = process.env.VELTANOR_HOST_PROBE || path.join(repoRoot, 'build/bin/veltanor-host-probe');
-const virtualDesktop = path.join(repoRoot, 'tests/host/virtual-desktop');
-const missing = [probe, virtualDesktop].filter((file) => !fs.existsSync(file));
+const missing = [hostProbe, virtualDesktop].filter((file) => !fs.existsSync(file));
 
 // Runs on the landing page (light to load), which has audio.js; rewards.js
 // is added as the module pages load it.
@@ -40,10 +36,7 @@ await new Promise((resolve) => setTimeout(resolve, 50));
 return { packaged, played };`;
 
 test('the fallback bell plays in the desktop web view', { skip: missing.length ? `not built: ${missing.join(', ')}` : false }, async () => {
-  const output = await new Promise((resolve, reject) => {
-    execFile(virtualDesktop, ['--', probe, '--expect', '/development/index.html', '--js', BELL_CHECK], { timeout: 180000 }, (error, stdout, stderr) => (error ? reject(new Error(`${error.message}\n${stderr}`)) : resolve(stdout)));
-  });
-  const results = output.split('\n').filter((line) => line.startsWith('probe-result: ')).map((line) => JSON.parse(line.slice(14)));
+  const { results, output } = await runHostProbe(['--expect', '/development/index.html', '--js', BELL_CHECK], { timeout: 180000 });
   assert.equal(results.length, 1, output);
   const { packaged, played } = results[0];
   assert.equal(packaged, true, 'isPackagedRuntime sees the host marker');

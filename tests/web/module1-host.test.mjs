@@ -4,28 +4,17 @@
 // the program has been started again on the same profile.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { repoRoot } from './support/paths.mjs';
+import { PAGE_UNTIL, hostProbe, runHostProbe } from './support/host-probe.mjs';
 import { makeTempDir } from './support/index.mjs';
 import { makeMicrophoneWav } from './fixtures/module1/module1-page.mjs';
 
-const bin = process.env.VELTANOR_SERVE ? path.dirname(process.env.VELTANOR_SERVE) : path.join(repoRoot, 'build/bin');
-const probe = path.join(bin, 'veltanor-host-probe');
-const desktop = path.join(repoRoot, 'tests/host/virtual-desktop');
 const MODULE1 = 'veltanor://veltanor.localhost/development/module1.html';
 
 // Runs in Module 1: taps Start, taps the ant card during the opening and
 // waits for the spoken answer to finish it.
-const speakOneCard = `
-  const until = async (check, ms, what) => {
-    const end = Date.now() + ms;
-    while (!check()) {
-      if (Date.now() > end) throw new Error('timed out waiting for ' + what);
-      await new Promise((resolve) => setTimeout(resolve, 50));
-    }
-  };
+const speakOneCard = `${PAGE_UNTIL}
   await until(() => document.querySelectorAll('#letters > button').length === 26, 20000, 'the board');
   document.getElementById('module1-start-button').click();
   await new Promise((resolve) => setTimeout(resolve, 300));
@@ -67,16 +56,11 @@ after(() => {
 });
 
 function runHost(args, home, microphone) {
-  return new Promise((resolve, reject) => {
-    execFile(desktop, ['--home', home, '--microphone', microphone, '--', probe, ...args], { timeout: 150000 }, (error, stdout, stderr) => {
-      if (error) reject(new Error(`${error.message}\n${stdout}\n${stderr}`));
-      else resolve(stdout.split('\n').filter((line) => line.startsWith('probe-result: ')).map((line) => JSON.parse(line.slice(14))));
-    });
-  });
+  return runHostProbe(args, { desktopOptions: ['--home', home, '--microphone', microphone] }).then(({ results }) => results);
 }
 
 test('the real host: a card finished by speaking, its saved list kept across a restart', { timeout: 360000 }, async () => {
-  assert.ok(fs.existsSync(probe), `build the host probe first: ${probe}`);
+  assert.ok(fs.existsSync(hostProbe), `build the host probe first: ${hostProbe}`);
   const microphone = await makeMicrophoneWav(dir, { speaker: 'child', text: 'ant.', repeats: 1, gapSeconds: 0.7 });
   const home = path.join(dir, 'home');
   // The program opens on the landing page; the probe then loads Module 1 in the same web view.

@@ -7,26 +7,15 @@
 // included, is checked in Chromium (course-menu.test.mjs).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { repoRoot } from './support/paths.mjs';
+import { PAGE_UNTIL, hostProbe, runHostProbe } from './support/host-probe.mjs';
 import { makeTempDir } from './support/index.mjs';
 
-const bin = process.env.VELTANOR_SERVE ? path.dirname(process.env.VELTANOR_SERVE) : path.join(repoRoot, 'build/bin');
-const probe = path.join(bin, 'veltanor-host-probe');
-const desktop = path.join(repoRoot, 'tests/host/virtual-desktop');
 const PAGES = 'veltanor://veltanor.localhost/development/';
 
 // Runs in the landing page: through the gate and the story to "yes, ready".
-const throughTheIntroduction = `
-  const until = async (check, ms, what) => {
-    const end = Date.now() + ms;
-    while (!check()) {
-      if (Date.now() > end) throw new Error('timed out waiting for ' + what);
-      await new Promise((resolve) => setTimeout(resolve, 50));
-    }
-  };
+const throughTheIntroduction = `${PAGE_UNTIL}
   const byId = (id) => document.getElementById(id);
   byId('microphoneGateButton').click();
   await until(() => !byId('startButton').disabled, 15000, 'Start');
@@ -61,17 +50,7 @@ after(() => {
 function startProgram(home, records) {
   const args = ['--expect', '/development/index.html', '--js', throughTheIntroduction,
     '--expect-reload', '', '--js', arrivedThenStore(records)];
-  return new Promise((resolve, reject) => {
-    execFile(desktop, ['--home', home, '--', probe, ...args], { timeout: 150000 }, (error, stdout, stderr) => {
-      if (error) {
-        reject(new Error(`${error.message}\n${stdout}\n${stderr}`));
-        return;
-      }
-      const results = stdout.split('\n').filter((line) => line.startsWith('probe-result: '))
-        .map((line) => JSON.parse(line.slice('probe-result: '.length)));
-      resolve(results[1] && results[1].page);
-    });
-  });
+  return runHostProbe(args, { desktopOptions: ['--home', home] }).then(({ results }) => results[1] && results[1].page);
 }
 
 const slugs = JSON.stringify(['ant', 'boy']);
@@ -90,7 +69,7 @@ const STARTS = [
 ];
 
 test('the real host: every restart continues in the module the child had reached', { timeout: 600000 }, async () => {
-  assert.ok(fs.existsSync(probe), `build the host probe first: ${probe}`);
+  assert.ok(fs.existsSync(hostProbe), `build the host probe first: ${hostProbe}`);
   const home = path.join(dir, 'home');
   for (const [expected, records] of STARTS) {
     assert.equal(await startProgram(home, records), PAGES + expected);
