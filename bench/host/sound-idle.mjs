@@ -8,10 +8,10 @@
 // loudness envelope (tests/host/speaker.mjs).
 //
 // Web Audio start() to audible: from a Web Audio buffer source's start() to
-// its tone reaching the speaker, found in a recording of the null sink's
-// monitor (parec) as the first sample over a threshold after the start time. The clock of the
-// recording is tied to the wall clock by the earliest-arriving block of
-// samples, so the figure carries the capture path's own small delay, the same
+// its tone reaching the speaker, found in the same recording of the null
+// sink's monitor as the first sample over a threshold after the start time.
+// The clock of the recording is tied to the wall clock by the
+// earliest-arriving block of samples, so the figure carries the capture path's own small delay, the same
 // for both sides. The context has been running a second before the first
 // tone, as the page's audio engine is after its first sound; the part of a
 // tap before the engine starts a clip is the same in both programs.
@@ -28,7 +28,7 @@ import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 import { alternately, freshFolder, printComparison, startChromium } from './chromium.mjs';
 import { HOST_WATCH, MODULE1, OPENING, OPENING_MS, openModule1InChromium, startFromMessage } from './module1.mjs';
-import { cpuPercent, now, probeOutput, probeWait, sleep } from './processes.mjs';
+import { cpuPercent, probeOutput, probeWait, sleep } from './processes.mjs';
 import { hostContentOrigin, press } from './screen.mjs';
 
 const bin = process.argv[2];
@@ -62,25 +62,35 @@ const PLAY_TONES = `const context = new AudioContext({ latencyHint: 'interactive
   await context.close();
   return { starts };`;
 
-// Records the speaker until stopped; `delays(starts)` gives, per start time,
+// Records the speaker into a file through tests/host/speaker.mjs until one
+// of the readings stops it: `heardAt(clip)` finds when the clip began to be
+// heard (NaN when it was not found); `delays(starts)` gives, per start time,
 // the milliseconds until the recording first passes the threshold.
-function recordSpeaker() {
-  const recorder = spawn('parec', ['-d', 'speaker.monitor', '--format=float32le', `--rate=${RATE}`,
-    '--channels=1', '--latency-msec=5'], { stdio: ['ignore', 'pipe', 'inherit'] });
-  const blocks = [];
-  let received = 0;
-  let origin = Infinity; // wall-clock time of sample 0
-  recorder.stdout.on('data', (block) => {
-    blocks.push(block);
-    received += block.length;
-    origin = Math.min(origin, now() - (received / 4 / RATE) * 1000);
-  });
+async function recordSpeaker() {
+  const file = path.join(scratch, 'speaker.raw');
+  fs.rmSync(file, { force: true });
+  const recorder = spawn('node', [SPEAKER, 'record', file], { stdio: 'inherit' });
+  const exited = new Promise((resolve) => recorder.on('exit', resolve));
+  while (!fs.existsSync(file) || fs.statSync(file).size === 0) await sleep(20);
+  const stop = async () => {
+    recorder.kill('SIGTERM');
+    await exited;
+  };
   return {
+    async heardAt(clip) {
+      await stop();
+      const { stdout } = await promisify(execFile)('node', [SPEAKER, 'find', file, clip, '300']);
+      // Found when the clip's first 300 ms sound as the clip's at the place
+      // its rest matches best (under load the capture may lose a few samples).
+      const found = JSON.parse(stdout);
+      if (found.match > 0.5 && found.head > 0.8 && found.headLevel > 0.5) return found.heardAt;
+      console.error(`the clip was not found on the speaker: ${stdout.trim()}`);
+      return NaN;
+    },
     async delays(starts) {
-      const exited = new Promise((resolve) => recorder.on('exit', resolve));
-      recorder.kill();
-      await exited;
-      const all = Buffer.concat(blocks);
+      await stop();
+      const origin = JSON.parse(fs.readFileSync(`${file}.json`, 'utf8')).start; // wall-clock time of sample 0
+      const all = fs.readFileSync(file);
       const samples = new Float32Array(all.buffer, all.byteOffset, Math.floor(all.length / 4));
       return starts.map((start) => {
         for (let i = Math.max(0, Math.floor(((start - origin) / 1000) * RATE)); i < samples.length; i++)
@@ -91,36 +101,12 @@ function recordSpeaker() {
   };
 }
 
-// Records the speaker into a file through tests/host/speaker.mjs; `heardAt`
-// stops it and finds when the clip began to be heard there (NaN when it
-// was not found).
-async function recordSpeakerFile() {
-  const file = path.join(scratch, 'speaker.raw');
-  fs.rmSync(file, { force: true });
-  const recorder = spawn('node', [SPEAKER, 'record', file], { stdio: 'inherit' });
-  const exited = new Promise((resolve) => recorder.on('exit', resolve));
-  while (!fs.existsSync(file) || fs.statSync(file).size === 0) await sleep(20);
-  return {
-    async heardAt(clip) {
-      recorder.kill('SIGTERM');
-      await exited;
-      const { stdout } = await promisify(execFile)('node', [SPEAKER, 'find', file, clip, '300']);
-      // Found when the clip's first 300 ms sound as the clip's at the place
-      // its rest matches best (under load the capture may lose a few samples).
-      const found = JSON.parse(stdout);
-      if (found.match > 0.5 && found.head > 0.8 && found.headLevel > 0.5) return found.heardAt;
-      console.error(`the clip was not found on the speaker: ${stdout.trim()}`);
-      return NaN;
-    },
-  };
-}
-
 const PRESS_LIMIT_MS = 20000;
 
 // A real press on Start at `start` of the page at `origin` on the screen,
 // and how long until the opening is heard; `played` resolves once it has.
 async function pressToAudible(origin, start, played) {
-  const recording = await recordSpeakerFile();
+  const recording = await recordSpeaker();
   await sleep(200);
   const pressed = await press(bin, origin, start);
   // A press that missed Start would leave the host's probe waiting for it.
@@ -144,7 +130,7 @@ async function measureHost() {
   await probe.result();
   const landingIdle = await cpuPercent(child.pid, IDLE_SECONDS);
   await probe.result();
-  const recording = recordSpeaker();
+  const recording = await recordSpeaker();
   const { starts } = await probe.result();
   const delays = await recording.delays(starts);
   await probe.result();
@@ -164,7 +150,7 @@ async function measureChromium(siteAddress) {
   await sleep(SETTLE_MS);
   const landingIdle = await cpuPercent(browser.child.pid, IDLE_SECONDS);
   const page = await browser.attach(LANDING);
-  const recording = recordSpeaker();
+  const recording = await recordSpeaker();
   const { starts } = await page.evaluate(`(async () => { ${PLAY_TONES} })()`);
   const delays = await recording.delays(starts);
   const start = await openModule1InChromium(page);
