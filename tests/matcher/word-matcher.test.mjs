@@ -12,29 +12,39 @@ const SCRIPT = readFileSync(SCRIPT_PATH, "utf8");
 
 // A realm with the matcher loaded. `recordings` maps a reference URL to
 // {samples, sampleRate} (decoded) or to an HTTP status number (refused).
-function loadMatcher({ recordings = {}, withAudioContext = true } = {}) {
+// `contexts` lists every audio context the matcher made: { kind, options,
+// decodes } ("standard" or "offline"); `fetches` every fetch, and `inFlight`
+// how many reference loads ran at once at most. `clockStepMs` makes the
+// realm's clock advance that much at every reading.
+function loadMatcher({ recordings = {}, withAudioContext = true, clockStepMs = 0 } = {}) {
   const fetches = [];
   const logLines = [];
   const contexts = [];
-  class FakeAudioContext {
-    constructor() {
-      this.closed = false;
-      contexts.push(this);
-    }
-    decodeAudioData(bytes) {
-      const decoded = JSON.parse(Buffer.from(bytes).toString("utf8"));
-      return Promise.resolve({
-        sampleRate: decoded.sampleRate,
-        getChannelData: () => Float32Array.from(decoded.samples),
-      });
-    }
-    close() {
-      this.closed = true;
-      return Promise.resolve();
-    }
+  const loads = { running: 0, inFlight: 0 };
+  function decoderFor(kind) {
+    return class {
+      constructor(...options) {
+        this.record = { kind, options, decodes: 0 };
+        contexts.push(this.record);
+      }
+      decodeAudioData(bytes) {
+        this.record.decodes += 1;
+        const decoded = JSON.parse(Buffer.from(bytes).toString("utf8"));
+        return new Promise((resolve) => setTimeout(resolve, 1)).then(() => {
+          loads.running -= 1;
+          return { sampleRate: decoded.sampleRate, getChannelData: () => Float32Array.from(decoded.samples) };
+        });
+      }
+      close() {
+        return Promise.resolve();
+      }
+    };
   }
+  let clock = 0;
   const sandbox = {
     console: { log: (...items) => logLines.push(items.join(" ")), warn() {}, error() {} },
+    setTimeout,
+    performance: { now: () => (clock += clockStepMs) },
     fetch: async (url, options) => {
       fetches.push({ url, options });
       const key = url.replace(/[?&]vtdev=[0-9a-z]+$/, "");
@@ -42,14 +52,20 @@ function loadMatcher({ recordings = {}, withAudioContext = true } = {}) {
       if (entry === undefined || typeof entry === "number") {
         return { ok: false, status: entry ?? 404, arrayBuffer: async () => new ArrayBuffer(0) };
       }
+      loads.running += 1;
+      loads.inFlight = Math.max(loads.inFlight, loads.running);
       const bytes = Buffer.from(JSON.stringify({ sampleRate: entry.sampleRate, samples: Array.from(entry.samples) }));
       return { ok: true, status: 200, arrayBuffer: async () => bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length) };
     },
   };
-  if (withAudioContext) sandbox.AudioContext = FakeAudioContext;
+  const FakeOfflineAudioContext = decoderFor("offline");
+  if (withAudioContext) {
+    sandbox.AudioContext = decoderFor("standard");
+    sandbox.OfflineAudioContext = FakeOfflineAudioContext;
+  }
   const realm = vm.createContext(sandbox);
   vm.runInContext(SCRIPT, realm, { filename: SCRIPT_PATH });
-  return { matcher: realm.VelWordMatcher, realm, fetches, logLines, contexts, FakeAudioContext };
+  return { matcher: realm.VelWordMatcher, realm, fetches, logLines, contexts, loads, FakeOfflineAudioContext };
 }
 
 const { signal } = loadMatcher().matcher;
@@ -286,7 +302,7 @@ test("reference cache", async (t) => {
   const word = vowel(0.5, 48000);
 
   await t.test("two prepare calls share one load; the fetch bypasses the cache with the token", async () => {
-    const { matcher, fetches, contexts } = loadMatcher({ recordings: { [REF]: { samples: word, sampleRate: 48000 } } });
+    const { matcher, fetches } = loadMatcher({ recordings: { [REF]: { samples: word, sampleRate: 48000 } } });
     const first = matcher.prepare(REF);
     const second = matcher.prepare(REF);
     assert.equal(first, second);
@@ -296,10 +312,27 @@ test("reference cache", async (t) => {
     assert.equal(fetches.length, 1);
     assert.match(fetches[0].url, /^audio\/learner\/word-only\/dog\.mp3\?vtdev=[0-9a-z]+$/);
     assert.equal(fetches[0].options.cache, "no-store");
-    assert.equal(contexts.length, 1);
-    assert.equal(contexts[0].closed, true);
   });
 
+  await t.test("the references are decoded one at a time by one decode-only context at 44.1 kHz", async () => {
+    const urls = ["ant", "boy", "cat", "dog"].map((slug) => `audio/learner/word-only/${slug}.mp3`);
+    const recordings = Object.fromEntries(urls.map((url, i) => [url, { samples: vowel(0.4, 44100, 180 + 20 * i), sampleRate: 44100 }]));
+    const { matcher, contexts, loads } = loadMatcher({ recordings });
+    await Promise.all(urls.map((url) => matcher.prepare(url)));
+    // A standard context opens a sound output when it is made; an offline one never does.
+    assert.deepEqual(contexts.map(({ kind, options }) => ({ kind, options })), [{ kind: "offline", options: [1, 1, 44100] }]);
+    assert.equal(contexts[0].decodes, urls.length);
+    assert.equal(loads.inFlight, 1);
+  });
+
+  await t.test("a comparison moves the reference it needs ahead of the waiting ones", async () => {
+    const urls = ["ant", "boy", "cat", "dog", "egg"].map((slug) => `audio/learner/word-only/${slug}.mp3`);
+    const recordings = Object.fromEntries(urls.map((url) => [url, { samples: word, sampleRate: 48000 }]));
+    const { matcher, fetches } = loadMatcher({ recordings });
+    urls.forEach((url) => matcher.prepare(url));
+    await matcher.compare(word, 48000, urls[4]);
+    assert.deepEqual(fetches.map(({ url }) => url.split("?")[0]).slice(0, 2), [urls[0], urls[4]]);
+  });
   await t.test("a URL that already holds a query gets the token after &", async () => {
     const url = `${REF}?take=2`;
     const { matcher, fetches } = loadMatcher({ recordings: { [url]: { samples: word, sampleRate: 48000 } } });
@@ -308,7 +341,7 @@ test("reference cache", async (t) => {
   });
 
   await t.test("a failed reference fails again with the same error and no new fetch", async () => {
-    const { matcher, fetches, contexts } = loadMatcher({ recordings: { [REF]: 404 } });
+    const { matcher, fetches } = loadMatcher({ recordings: { [REF]: 404 } });
     const firstError = await matcher.prepare(REF).then(() => null, (error) => error);
     assert.equal(firstError.message, `HTTP 404 loading ${REF}`);
     const again = await matcher.prepare(REF).then(() => null, (error) => error);
@@ -316,17 +349,96 @@ test("reference cache", async (t) => {
     assert.equal(again, firstError);
     assert.equal(viaCompare, firstError);
     assert.equal(fetches.length, 1);
-    assert.equal(contexts[0].closed, true, "the context is closed after a failure too");
+  });
+
+  await t.test("a failed reference does not hold up the ones after it", async () => {
+    const other = "audio/learner/word-only/egg.mp3";
+    const { matcher } = loadMatcher({ recordings: { [REF]: 500, [other]: { samples: word, sampleRate: 48000 } } });
+    const failed = matcher.prepare(REF).then(() => null, (error) => error.message);
+    assert.ok((await matcher.prepare(other)).length > 0);
+    assert.equal(await failed, `HTTP 500 loading ${REF}`);
   });
 
   await t.test("without an audio-context class every call rejects and nothing is cached", async () => {
-    const { matcher, realm, fetches, FakeAudioContext } = loadMatcher({
+    const { matcher, realm, fetches, FakeOfflineAudioContext } = loadMatcher({
       recordings: { [REF]: { samples: word, sampleRate: 48000 } }, withAudioContext: false,
     });
     await assert.rejects(matcher.prepare(REF), { name: "TypeError" });
     await assert.rejects(matcher.compare(word, 48000, REF), { name: "TypeError" });
     assert.equal(fetches.length, 0);
-    realm.webkitAudioContext = FakeAudioContext;
+    realm.webkitOfflineAudioContext = FakeOfflineAudioContext;
     assert.ok((await matcher.prepare(REF)).length > 0, "the prefixed class serves once it exists");
   });
+});
+
+// The whole score written out from its definition, independently of the
+// matcher's code: resampling, trim, normalisation, frames, alignment.
+function referenceScore(answer, answerRate, reference, referenceRate) {
+  const resampled = (x, rate) => {
+    if (rate === 8000) return Array.from(x);
+    const ratio = rate / 8000;
+    const at = (j) => x[Math.min(j, x.length - 1)];
+    return Array.from({ length: Math.max(1, Math.floor(x.length / ratio)) }, (_, i) => {
+      const p = i * ratio;
+      const j = Math.floor(p);
+      return at(j) + (at(j + 1) - at(j)) * (p - j);
+    });
+  };
+  const trimmed = (x) => {
+    const rms = Array.from({ length: Math.floor(x.length / 80) }, (_, b) =>
+      Math.sqrt(x.slice(b * 80, b * 80 + 80).reduce((sum, v) => sum + v * v, 0) / 80));
+    const threshold = Math.max(0.008, 0.16 * Math.max(0, ...rms));
+    let first = rms.findIndex((r) => r >= threshold);
+    if (first === -1) first = rms.length;
+    let last = rms.length - 1;
+    while (last > first && rms[last] < threshold) last -= 1;
+    return x.slice(Math.max(0, (first - 2) * 80), Math.min(x.length, (last + 3) * 80));
+  };
+  const normalised = (x) => {
+    const mean = x.reduce((sum, v) => sum + v, 0) / x.length;
+    const centred = x.map((v) => v - mean);
+    const peak = Math.max(...centred.map(Math.abs));
+    return peak > 0.0001 ? centred.map((v) => v / peak) : centred;
+  };
+  const frames = (x, rate) => {
+    const y = normalised(trimmed(resampled(x, rate)));
+    const out = [];
+    for (let offset = 0; offset + 200 <= y.length; offset += 80) out.push(referenceFeatureFrame(y.slice(offset, offset + 200)).coefficients);
+    return out;
+  };
+  const a = frames(answer, answerRate);
+  const b = frames(reference, referenceRate);
+  if (a.length === 0 || b.length === 0) return Infinity;
+  const table = Array.from({ length: a.length + 1 }, () => new Array(b.length + 1).fill(1e30));
+  table[0][0] = 0;
+  for (let i = 1; i <= a.length; i += 1) {
+    for (let j = 1; j <= b.length; j += 1) {
+      const local = Math.sqrt(a[i - 1].reduce((sum, v, q) => sum + (v - b[j - 1][q]) ** 2, 0) / 10);
+      table[i][j] = local + Math.min(table[i - 1][j], table[i][j - 1], table[i - 1][j - 1]);
+    }
+  }
+  return table[a.length][b.length] / Math.max(a.length, b.length);
+}
+
+test("scores of prepared references are those of the definition, to 1e-9", async (t) => {
+  const REF = "audio/learner/word-only/egg.mp3";
+  const withPause = (samples, rate, seconds) => Float32Array.from([...new Float32Array(Math.round(rate * seconds)), ...samples]);
+  const cases = [
+    { name: "the same word at the recordings' rate", reference: vowel(0.7, 44100, 230), referenceRate: 44100, answer: vowel(0.7, 44100, 230), answerRate: 44100 },
+    { name: "a longer answer at 48 kHz after a pause", reference: vowel(0.6, 44100, 230), referenceRate: 44100, answer: withPause(vowel(1.2, 48000, 190, 1), 48000, 0.3), answerRate: 48000 },
+    { name: "a reference of 1.5 s against a short answer", reference: vowel(1.5, 44100, 260, 2), referenceRate: 44100, answer: vowel(0.3, 48000, 150), answerRate: 48000 },
+    { name: "an 8 kHz reference", reference: vowel(0.8, 8000, 200), referenceRate: 8000, answer: vowel(0.9, 44100, 210, 1), answerRate: 44100 },
+  ];
+  for (const { name, reference, referenceRate, answer, answerRate } of cases) {
+    await t.test(name, async () => {
+      // Every reading of the clock passes a slice's time: each frame is a slice of its own.
+      const { matcher } = loadMatcher({ recordings: { [REF]: { samples: reference, sampleRate: referenceRate } }, clockStepMs: 8 });
+      const prepared = await matcher.prepare(REF);
+      const direct = signal.features(reference, referenceRate);
+      assert.equal(prepared.length, direct.length);
+      prepared.forEach((frame, f) => frame.forEach((c, q) => closeTo(c, direct[f][q], 1e-9, `frame ${f} coefficient ${q + 1}`)));
+      const { score } = await matcher.compare(answer, answerRate, REF);
+      closeTo(score, referenceScore(answer, answerRate, reference, referenceRate), 1e-9, "score");
+    });
+  }
 });

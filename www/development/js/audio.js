@@ -41,6 +41,41 @@
     console.warn(linePrefix() + message, error === undefined || error === null ? '' : error);
   }
 
+  // In Chromium the first audio context of a page holds the page's thread
+  // while the browser brings up its sound output (half a second, seconds on
+  // a busy machine). Asking for the list of devices brings the output up
+  // without holding the thread, after which a context is made in
+  // milliseconds; so work that is not a tap's makes the context only once
+  // that answer has come (or OUTPUT_WARM_UP_LIMIT_MS have passed). The
+  // desktop host's web view opens its output at once.
+  const OUTPUT_WARM_UP_LIMIT_MS = 3000;
+  let outputWarm = false;
+  const outputWarmUp = (function warmUpOutput() {
+    const devices = typeof navigator !== 'undefined' ? navigator.mediaDevices : null;
+    if (isPackagedRuntime() || !AudioContextClass || !devices || typeof devices.enumerateDevices !== 'function') {
+      outputWarm = true;
+      return Promise.resolve();
+    }
+    return Promise.race([
+      Promise.resolve().then(() => devices.enumerateDevices()).catch(() => {}),
+      new Promise((resolve) => { setTimeout(resolve, OUTPUT_WARM_UP_LIMIT_MS); }),
+    ]).then(() => {
+      outputWarm = true;
+    });
+  })();
+
+  // A tap may make the context at once: its user activation must reach the
+  // platform, and a tap waits for its sound anyway.
+  function contextMayBeMadeNow() {
+    if (outputWarm || (context && context.state !== 'closed')) return true;
+    const activation = typeof navigator !== 'undefined' ? navigator.userActivation : null;
+    return !activation || activation.isActive;
+  }
+
+  function whenContextMayBeMade() {
+    return contextMayBeMadeNow() ? Promise.resolve() : outputWarmUp;
+  }
+
   function ensureContext() {
     if (!AudioContextClass) {
       throw new Error('Web Audio API is not supported in this environment.');
@@ -92,9 +127,13 @@
     });
   }
 
+  function decodeArrayBuffer(bytes) {
+    return whenContextMayBeMade().then(() => decodeWithContext(bytes));
+  }
+
   // Serves both the callback and the promise style of decodeAudioData; the
   // copy protects the fetched bytes from platforms that detach what they decode.
-  function decodeArrayBuffer(bytes) {
+  function decodeWithContext(bytes) {
     return new Promise((resolve, reject) => {
       let settled = false;
       function succeed(buffer) {
@@ -159,14 +198,40 @@
     return result;
   }
 
+  // Preloads run a few at a time, in list order: started all at once, a
+  // page's list of 190 recordings makes one long task of the page's thread
+  // and leaves the first clips to be played queued behind the others. A
+  // playback request never waits here: it prepares its clip at once.
+  const PRELOADS_IN_FLIGHT = 6;
+  const preloadQueue = [];
+  let preloadsRunning = 0;
+
+  function startQueuedPreloads() {
+    while (preloadsRunning < PRELOADS_IN_FLIGHT && preloadQueue.length > 0) {
+      const next = preloadQueue.shift();
+      preloadsRunning += 1;
+      // A broken recording only warns (inside prepare) and stays uncached.
+      prepare(next.source).catch(() => {}).then(() => {
+        preloadsRunning -= 1;
+        next.done();
+        startQueuedPreloads();
+      });
+    }
+  }
+
+  function preload(source) {
+    return new Promise((resolve) => {
+      preloadQueue.push({ source: source, done: resolve });
+      startQueuedPreloads();
+    });
+  }
+
   function initialize(sources) {
-    const resumeAttempt = resumeContext().catch((error) => {
+    // Inside a tap the resume is asked for at once, within the tap's call.
+    const resumeAttempt = (contextMayBeMadeNow() ? resumeContext() : outputWarmUp.then(resumeContext)).catch((error) => {
       warn('AudioContext could not resume during initialization.', error);
     });
-    const preparations = uniqueSources(sources).map((source) => {
-      // A broken recording only warns (inside prepare) and stays uncached.
-      return prepare(source).catch(() => {});
-    });
+    const preparations = uniqueSources(sources).map(preload);
     const thisCall = Promise.all([resumeAttempt].concat(preparations));
     if (!initializationPromise) {
       log('Initialization started (Web Audio' + (isPackagedRuntime() ? ', packaged runtime' : ', browser') + ').');

@@ -510,6 +510,9 @@
     button.dataset.slug = item.slug;
     button.setAttribute('aria-label', currentSection === 2 ? 'letter ' + item.letter : item.word);
     const picture = document.createElement('img');
+    // Decoded off the page's thread: 26 card pictures decoded while the
+    // board is first painted would hold it.
+    picture.decoding = 'async';
     picture.src = sectionImage(item);
     picture.alt = currentSection === 2 ? item.letter : item.word;
     button.appendChild(picture);
@@ -578,6 +581,7 @@
       if (typeof window.setScale === 'function') window.setScale();
       moduleReady = true;
       status('');
+      if (startTapHeld) kickStartModule();
     } catch (error) {
       const message = 'Module 1 could not be opened. ' + errorText(error);
       console.error(message);
@@ -793,25 +797,44 @@
       });
   }
 
+  // A Start tap that comes while the page is still loading (the button is
+  // drawn before the lesson has arrived) is kept and carried out once the
+  // board stands; it unlocks audio at once, while the tap lasts.
+  let startTapHeld = false;
+
+  function holdStartTap() {
+    if (startTapHeld) return;
+    startTapHeld = true;
+    window.AudioManager.unlock().catch(() => {});
+  }
+
   function lock() {
     document.body.classList.add('module1-locked');
     document.body.classList.remove('module1-started');
   }
 
   async function kickStartModule() {
-    if (!moduleReady || moduleStarted) return;
+    if (moduleStarted) return;
+    if (!moduleReady) {
+      holdStartTap();
+      return;
+    }
     interactionId += 1;
+    // Copied before the first await: a card tapped while audio unlocks
+    // begins a newer interaction, and the opening must then not play over it.
+    const token = interactionId;
     moduleStarted = true;
     document.body.classList.remove('module1-locked');
     document.body.classList.add('module1-started');
     elements.error.hidden = true;
     try {
       await window.AudioManager.unlock();
+      if (token !== interactionId) return;
       if (currentSectionComplete()) {
         await completeCurrentLevel();
         return;
       }
-      if (!(await playSectionOpening(currentSection))) return;
+      if (!(await playSectionOpening(currentSection, token))) return;
       if (currentSection === 3) {
         resetSection3State(false);
         await askFirstSection3Question();
@@ -836,8 +859,8 @@
     return true;
   }
 
-  function playSectionOpening(section) {
-    return playSteps(OPENINGS[section], interactionId);
+  function playSectionOpening(section, token = interactionId) {
+    return playSteps(OPENINGS[section], token);
   }
 
   async function runOpeningDemo() {

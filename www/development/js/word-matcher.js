@@ -6,7 +6,14 @@
  *
  * The signal processing below touches no browser interface, so it runs (and
  * is tested) in any JavaScript realm; only `prepare` needs fetch and an audio
- * context, to decode the reference recordings.
+ * decoder, to decode the reference recordings.
+ *
+ * The page loads its references while it is still coming up, so loading them
+ * must never hold the page's script thread: they are decoded by one
+ * decode-only context (an offline context, which never opens a sound output;
+ * a standard one blocks the thread while the platform opens its output), one
+ * reference after another, and their frames are computed in slices of a few
+ * milliseconds between the page's other work.
  */
 (function (global) {
   "use strict";
@@ -218,14 +225,49 @@
     }
   }
 
+  // The signal the frames are taken from: at 8 kHz, trimmed and normalised.
+  function analysedSignal(samples, rate) {
+    checkRate(rate);
+    if (!samples || samples.length === 0) return new Float64Array(0);
+    return normalize(trim(resample(samples, rate)));
+  }
+
   // The feature sequence of a recording: a list of 10-number frames, possibly empty.
   function features(samples, rate) {
-    checkRate(rate);
-    if (!samples || samples.length === 0) return [];
-    const signal = normalize(trim(resample(samples, rate)));
+    const signal = analysedSignal(samples, rate);
     const frames = [];
     for (let offset = 0; offset + FRAME <= signal.length; offset += HOP) {
       frames.push(featureFrame(signal, offset));
+    }
+    return frames;
+  }
+
+  const SLICE_MS = 8;
+
+  function clockMs() {
+    return global.performance && typeof global.performance.now === "function" ? global.performance.now() : Date.now();
+  }
+
+  // Lets the page's other tasks run before the next slice.
+  function yieldToPage() {
+    return new Promise((resolve) => {
+      if (typeof global.setTimeout === "function") global.setTimeout(resolve, 0);
+      else resolve();
+    });
+  }
+
+  // The same frames as `features`, computed frame by frame in slices of at
+  // most about SLICE_MS, yielding to the page between slices.
+  async function featuresInSlices(samples, rate) {
+    const signal = analysedSignal(samples, rate);
+    const frames = [];
+    let sliceStart = clockMs();
+    for (let offset = 0; offset + FRAME <= signal.length; offset += HOP) {
+      frames.push(featureFrame(signal, offset));
+      if (clockMs() - sliceStart >= SLICE_MS) {
+        await yieldToPage();
+        sliceStart = clockMs();
+      }
     }
     return frames;
   }
@@ -288,12 +330,28 @@
     return "different";
   }
 
-  function audioContextClass() {
-    return global.AudioContext || global.webkitAudioContext;
+  // Every recording of the course is 44.1 kHz: decoding at that rate leaves
+  // the samples as recorded, and resampling is the features' own first step.
+  const DECODE_RATE = 44100;
+
+  function offlineContextClass() {
+    return global.OfflineAudioContext || global.webkitOfflineAudioContext;
   }
 
   function freshUrl(url) {
     return url + (url.indexOf("?") === -1 ? "?" : "&") + "vtdev=" + MATCHER_CACHE_BUSTER;
+  }
+
+  // One decode-only context serves every reference: it is never started, so
+  // it renders nothing and holds no sound output.
+  let decoder = null;
+
+  function decodingContext() {
+    if (decoder) return decoder;
+    const ContextClass = offlineContextClass();
+    if (!ContextClass) throw new TypeError("Web Audio API is not supported in this environment.");
+    decoder = new ContextClass(1, 1, DECODE_RATE);
+    return decoder;
   }
 
   function decode(context, bytes) {
@@ -303,60 +361,61 @@
     });
   }
 
-  function closeQuietly(context) {
-    try {
-      const closing = context.close();
-      if (closing && typeof closing.catch === "function") closing.catch(() => {});
-    } catch (ignored) {
-      // A context that cannot close is left to the garbage collector.
-    }
-  }
-
-  // A reference context only decodes. Suspended before it first runs, it
-  // never opens the sound output: a page loading 26 references would
-  // otherwise start 26 outputs (in WebKit all of them at the page's first
-  // tap, delaying the sound that the tap asked for).
-  function holdOutput(context) {
-    try {
-      const suspending = context.suspend();
-      if (suspending && typeof suspending.catch === "function") suspending.catch(() => {});
-    } catch (ignored) {
-      // A platform without suspend decodes all the same.
-    }
+  async function loadReference(url, context) {
+    const response = await global.fetch(freshUrl(url), { cache: "no-store" });
+    if (!response.ok) throw new Error("HTTP " + response.status + " loading " + url);
+    const buffer = await decode(context, await response.arrayBuffer());
+    return featuresInSlices(buffer.getChannelData(0), buffer.sampleRate);
   }
 
   // URL (exactly as passed) -> promise of its feature sequence. Failures stay
   // too: a reference that did not load fails again without a new fetch.
   const referenceCache = new Map();
+  // References wait here for their turn, one load at a time, so that they
+  // never crowd out the recordings the page is about to play; a comparison
+  // moves the reference it needs to the front.
+  const waiting = [];
+  let loading = false;
+
+  function loadNext() {
+    if (loading || waiting.length === 0) return;
+    loading = true;
+    const next = waiting.shift();
+    loadReference(next.url, next.context).then(next.resolve, next.reject).then(() => {
+      loading = false;
+      loadNext();
+    });
+  }
 
   function prepare(url) {
     if (referenceCache.has(url)) return referenceCache.get(url);
     let context;
     try {
-      const ContextClass = audioContextClass();
-      if (!ContextClass) throw new TypeError("Web Audio API is not supported in this environment.");
-      context = new ContextClass();
-      holdOutput(context);
+      context = decodingContext();
     } catch (error) {
       return Promise.reject(error);
     }
-    const loading = (async () => {
-      try {
-        const response = await global.fetch(freshUrl(url), { cache: "no-store" });
-        if (!response.ok) throw new Error("HTTP " + response.status + " loading " + url);
-        const buffer = await decode(context, await response.arrayBuffer());
-        return features(buffer.getChannelData(0), buffer.sampleRate);
-      } finally {
-        closeQuietly(context);
-      }
-    })();
-    referenceCache.set(url, loading);
-    return loading;
+    const entry = { url: url, context: context };
+    const promise = new Promise((resolve, reject) => {
+      entry.resolve = resolve;
+      entry.reject = reject;
+    });
+    referenceCache.set(url, promise);
+    waiting.push(entry);
+    loadNext();
+    return promise;
+  }
+
+  function moveToFront(url) {
+    const index = waiting.findIndex((entry) => entry.url === url);
+    if (index > 0) waiting.unshift(waiting.splice(index, 1)[0]);
   }
 
   async function compare(samples, rate, referenceUrl) {
     const answer = features(samples, rate);
-    const reference = await prepare(referenceUrl);
+    const pending = prepare(referenceUrl);
+    moveToFront(referenceUrl);
+    const reference = await pending;
     const score = dtw(answer, reference);
     const result = verdict(score);
     console.log("[WordMatcher]", referenceUrl, "distance=", isFinite(score) ? score.toFixed(3) : "Infinity", result);
@@ -379,6 +438,7 @@
       powerSpectrum: powerSpectrum,
       featureFrame: featureFrame,
       features: features,
+      featuresInSlices: featuresInSlices,
       distance: distance,
       dtw: dtw,
       verdict: verdict

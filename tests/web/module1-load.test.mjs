@@ -1,0 +1,133 @@
+// Module 1 while it loads: the cards' boxes stand before their pictures
+// arrive, a card tapped between Start and the opening runs its round to the
+// end, and references decoded without a sound output score as before.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { openPage } from './support/index.mjs';
+import { playbacks, useModule1Browser, waitForPlayback } from './fixtures/module1/module1-page.mjs';
+
+// A silent microphone: every capture of a round hears nothing.
+const session = useModule1Browser({ microphone: { speaker: null, seconds: 30 } });
+
+// Each card's box on the board, in board order.
+const cardBoxes = (page) => page.$$eval('#letters > button', (cards) => cards.map((card) => {
+  const box = card.getBoundingClientRect();
+  return { id: card.id, left: box.left, top: box.top, width: box.width, height: box.height };
+}));
+
+test("a card's box has its final size before its picture decodes", async (t) => {
+  for (const { section, folder } of [{ section: 1, folder: 'words' }, { section: 2, folder: 'characters' }]) {
+    await t.test(`section ${section}`, async () => {
+      const { context, page } = await openPage(session.browser);
+      try {
+        let release;
+        const released = new Promise((resolve) => { release = resolve; });
+        await page.route(new RegExp(`/images/${folder}/[^/]+\\.webp(\\?|$)`), async (route) => {
+          await released;
+          await route.continue();
+        });
+        await page.route(/\/development\/audio\/.*\.mp3(\?|$)/, (route) => route.abort());
+        await page.goto(new URL(`development/module1.html?devSection=${section}`, session.site.url).href,
+          { waitUntil: 'domcontentloaded' });
+        await page.waitForFunction(() => document.querySelectorAll('#letters > button').length === 26);
+        assert.equal(await page.$$eval('#letters > button > img', (pictures) => pictures.filter((p) => p.complete).length), 0,
+          'no picture has arrived yet');
+        const before = await cardBoxes(page);
+        release();
+        await page.waitForFunction(() => Array.from(document.querySelectorAll('#letters > button > img'))
+          .every((picture) => picture.complete && picture.naturalWidth > 0));
+        await page.evaluate(() => Promise.all(Array.from(document.querySelectorAll('#letters > button > img'), (p) => p.decode())));
+        const after = await cardBoxes(page);
+        after.forEach((box, i) => {
+          for (const side of ['left', 'top', 'width', 'height']) {
+            assert.ok(Math.abs(box[side] - before[i][side]) < 0.5,
+              `${box.id}: ${side} ${before[i][side]} before its picture, ${box[side]} after`);
+          }
+          assert.ok(Math.abs(box.height - (box.width * 880) / 590) < 1, `${box.id} has the picture's shape`);
+        });
+      } finally {
+        await context.close();
+      }
+    });
+  }
+});
+
+test('a card tapped between Start and the opening runs its round to the end, and the opening stays silent', () =>
+  session.withModule1({ microphone: true }, async ({ page, log }) => {
+    await log.waitFor('READY; cached buffers=');
+    const from = log.mark();
+    // One script, so the card's tap lands while Start still awaits the unlock.
+    await page.evaluate(() => {
+      document.getElementById('module1-start-button').click();
+      document.getElementById('b01').click();
+    });
+    await waitForPlayback(log, 'audio/teacher/words/a-ant.mp3', { from });
+    await log.waitFor(/Playback started \(wait\): audio\/teacher\/prompts\/(i-can-not-hear-you|can-you-speak-louder)\.mp3/,
+      { from, timeout: 60000 });
+    await page.waitForFunction(() => !document.querySelector('#b01.module1-operation-active'));
+    const round = playbacks(log, from).map(({ source, volume }) => (volume === null ? source : `${source} @${volume}`));
+    assert.deepEqual(round.map((source) => source.replace(/prompts\/[^/]+\.mp3$/, 'prompts/*')), [
+      'audio/teacher/words/a-ant.mp3',
+      'audio/learner/sound-word/a-ant.mp3',
+      'audio/learner/prompts/*',
+      'audio/learner/sound-word/a-ant.mp3 @0.32',
+      'audio/learner/prompts/*',
+      'audio/teacher/prompts/*',
+    ], round.join('\n'));
+    assert.deepEqual(log.pageErrors(), []);
+  }));
+
+test('a reference decoded without a sound output gives the features and scores of one decoded for playback', () =>
+  session.withModule1({}, async ({ page }) => {
+    const outcome = await page.evaluate(async () => {
+      const { signal } = window.VelWordMatcher;
+      // As the matcher decoded its references before, with a playback context (at the recordings' rate).
+      const decodeForPlayback = async (url, rate) => {
+        const playback = new AudioContext({ sampleRate: rate });
+        const bytes = await (await fetch(url)).arrayBuffer();
+        const buffer = await playback.decodeAudioData(bytes);
+        await playback.close();
+        return buffer.getChannelData(0);
+      };
+      const reference = 'audio/learner/word-only/ant.mp3';
+      const before = signal.features(await decodeForPlayback(reference, 44100), 44100);
+      const prepared = await window.VelWordMatcher.prepare(reference);
+      let largestDifference = 0;
+      prepared.forEach((frame, f) => frame.forEach((c, q) => {
+        largestDifference = Math.max(largestDifference, Math.abs(c - before[f][q]));
+      }));
+      const scores = [];
+      for (const answer of ['ant', 'cat', 'zebra']) {
+        const samples = await decodeForPlayback(`audio/learner/word-only/${answer}.mp3`, 48000);
+        scores.push({
+          expected: signal.dtw(signal.features(samples, 48000), before),
+          score: (await window.VelWordMatcher.compare(samples, 48000, reference)).score,
+        });
+      }
+      return { frames: [prepared.length, before.length], largestDifference, scores };
+    });
+    assert.equal(outcome.frames[0], outcome.frames[1]);
+    assert.ok(outcome.frames[0] > 20, `${outcome.frames[0]} frames`);
+    assert.ok(outcome.largestDifference <= 1e-9, `features differ by ${outcome.largestDifference}`);
+    for (const { expected, score } of outcome.scores) assert.ok(Math.abs(score - expected) <= 1e-9, `${score} against ${expected}`);
+  }));
+
+test('a Start tap made before the lesson has arrived starts the module once the board stands', async () => {
+  const { context, page, log } = await openPage(session.browser);
+  try {
+    let release;
+    const released = new Promise((resolve) => { release = resolve; });
+    await page.route(/\/data\/lesson-001\.json(\?|$)/, async (route) => {
+      await released;
+      await route.continue();
+    });
+    await page.goto(new URL('development/module1.html', session.site.url).href, { waitUntil: 'domcontentloaded' });
+    await page.click('#module1-start-button', { force: true });
+    assert.equal(await page.$$eval('#letters > button', (cards) => cards.length), 0, 'the board is not there yet');
+    release();
+    await waitForPlayback(log, 'audio/teacher/announcements/let-us-play-words-ready.mp3', { timeout: 60000 });
+    assert.ok(await page.$eval('body', (body) => body.classList.contains('module1-started')));
+  } finally {
+    await context.close();
+  }
+});
