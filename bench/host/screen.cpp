@@ -15,6 +15,10 @@
 //          millisecond and prints the time it first shows what FILE holds
 //          (each colour channel within a small tolerance); status 1 when it
 //          never does within SECONDS (default 30)
+//        veltanor-bench-screen press-when X Y WIDTH HEIGHT FILE PX PY [SECONDS]
+//          as watch, then at once presses at (PX, PY) as press does; prints
+//          "watching", then the time the region showed FILE's picture and
+//          the time of the press, on one line
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -26,6 +30,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -100,7 +105,9 @@ int grab(Display* display, const Region& region, const std::string& file) {
     return out ? 0 : 1;
 }
 
-int watch(Display* display, const Region& region, const std::string& file, double seconds) {
+// The picture a watch waits for, as `grab` wrote it; empty when FILE does
+// not hold a region of that size.
+std::vector<std::uint32_t> expected_picture(const Region& region, const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::vector<std::uint32_t> expected(bytes.size() / sizeof(std::uint32_t));
@@ -108,18 +115,51 @@ int watch(Display* display, const Region& region, const std::string& file, doubl
               reinterpret_cast<char*>(expected.data()));
     if (expected.size() != std::size_t{region.width} * region.height) {
         std::cerr << file << " does not hold a region of that size" << std::endl;
-        return 2;
+        expected.clear();
     }
-    std::cout << "watching" << std::endl;
+    return expected;
+}
+
+// Polls the region every millisecond until it shows `expected`; the time it
+// did, or nothing when it never did within `seconds`.
+std::optional<long long> wait_for_picture(Display* display, const Region& region,
+                                          const std::vector<std::uint32_t>& expected, double seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < deadline) {
-        if (close_to(pixels(display, region), expected)) {
-            std::cout << wall_clock_ms() << std::endl;
-            return 0;
-        }
+        if (close_to(pixels(display, region), expected)) return wall_clock_ms();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return 1;
+    return std::nullopt;
+}
+
+// A press the moment a picture appears: the pointer is moved there first,
+// as by a hand waiting over the spot.
+int press_when(Display* display, const Region& region, const std::string& file, int x, int y, double seconds) {
+    const auto expected = expected_picture(region, file);
+    if (expected.empty()) return 2;
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XSync(display, False);
+    std::cout << "watching" << std::endl;
+    const auto seen = wait_for_picture(display, region, expected, seconds);
+    if (!seen) return 1;
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XSync(display, False);
+    const long long pressed = wall_clock_ms();
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+    std::cout << *seen << " " << pressed << std::endl;
+    return 0;
+}
+
+int watch(Display* display, const Region& region, const std::string& file, double seconds) {
+    const auto expected = expected_picture(region, file);
+    if (expected.empty()) return 2;
+    std::cout << "watching" << std::endl;
+    const auto seen = wait_for_picture(display, region, expected, seconds);
+    if (!seen) return 1;
+    std::cout << *seen << std::endl;
+    return 0;
 }
 
 Region region_from(char** argv) {
@@ -132,10 +172,11 @@ Region region_from(char** argv) {
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     const bool known = (command == "press" && argc == 4) || (command == "grab" && argc == 7) ||
-                       (command == "watch" && (argc == 7 || argc == 8));
+                       (command == "watch" && (argc == 7 || argc == 8)) ||
+                       (command == "press-when" && (argc == 9 || argc == 10));
     if (!known) {
         std::cerr << "usage: veltanor-bench-screen press X Y | grab X Y WIDTH HEIGHT FILE |"
-                     " watch X Y WIDTH HEIGHT FILE [SECONDS]"
+                     " watch X Y WIDTH HEIGHT FILE [SECONDS] | press-when X Y WIDTH HEIGHT FILE PX PY [SECONDS]"
                   << std::endl;
         return 2;
     }
@@ -147,7 +188,11 @@ int main(int argc, char** argv) {
     int status = 2;
     if (command == "press") status = press(display, std::atoi(argv[2]), std::atoi(argv[3]));
     else if (command == "grab") status = grab(display, region_from(argv + 2), argv[6]);
-    else status = watch(display, region_from(argv + 2), argv[6], argc == 8 ? std::atof(argv[7]) : 30.0);
+    else if (command == "watch")
+        status = watch(display, region_from(argv + 2), argv[6], argc == 8 ? std::atof(argv[7]) : 30.0);
+    else
+        status = press_when(display, region_from(argv + 2), argv[6], std::atoi(argv[7]), std::atoi(argv[8]),
+                            argc == 10 ? std::atof(argv[9]) : 30.0);
     XCloseDisplay(display);
     return status;
 }

@@ -1,0 +1,296 @@
+// Whether the pages hold their script thread while they load, in the desktop
+// host and in Debian's Chromium in app mode, at normal speed and slowed:
+// Chromium's CPU throttled 4x (the developer tools' CPU throttling), the host's
+// processes held to one core's worth of CPU (a cgroup CPU quota).
+//
+// Blocked time and longest task: over the first 20 s after each page's
+// navigation, untouched, with the 10 ms timer of blocking.mjs placed in the
+// page before its own scripts (host: the probe's page script; Chromium: an
+// init script of the developer tools).
+//
+// Start at first paint to the first sound: Module 1 is opened and its Start
+// button pressed (XTest) the moment the button first shows on the screen
+// (seen by polling a small square inside it every millisecond); the figure is
+// the time from that press to the first sample of sound on the recorded
+// speaker (tests/host/speaker.mjs).
+//
+// usage (inside tests/host/virtual-desktop, as root for the CPU quota):
+//   node page-load.mjs BIN-FOLDER [RUNS] [SPAN-SECONDS]
+import { execFile, spawn } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import readline from 'node:readline';
+import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
+import { blockingWatch } from './blocking.mjs';
+import { freshFolder, startChromium } from './chromium.mjs';
+import { median, probeOutput, probeWait, sleep } from './processes.mjs';
+import { hostContentOrigin } from './screen.mjs';
+
+const bin = process.argv[2];
+const runs = Number(process.argv[3] || 3);
+const SPAN_MS = Number(process.argv[4] || 20) * 1000;
+const PAGES = ['/development/index.html', '/development/module1.html', '/development/module2.html',
+  '/development/module3.html'];
+const MODULE1 = '/development/module1.html';
+const HOST_ORIGIN = 'veltanor://veltanor.localhost';
+const THROTTLING = 4;
+const QUOTA_CORES = 1;
+const SOUND_THRESHOLD = 0.01; // about -40 dBFS: the null sink is silent until a clip plays
+const HEARD_WITHIN_MS = 5000; // how long after the press the speaker is recorded
+const SPEAKER = fileURLToPath(new URL('../../tests/host/speaker.mjs', import.meta.url));
+const RATE = 48000;
+const GOALS = { longestMs: 100, blockedMs: 200, pressMs: 1000 };
+
+const scratch = freshFolder();
+const run = promisify(execFile);
+
+// ---- the host, optionally inside a CPU quota ----
+
+// A cgroup (v1, cpu controller) that lets its processes use `cores` cores'
+// worth of CPU time; `wrap(command, args)` starts a command inside it.
+function cpuQuota(cores) {
+  const folder = `/sys/fs/cgroup/cpu/veltanor-bench-${process.pid}`;
+  fs.mkdirSync(folder, { recursive: true });
+  fs.writeFileSync(`${folder}/cpu.cfs_period_us`, '100000');
+  fs.writeFileSync(`${folder}/cpu.cfs_quota_us`, String(Math.round(100000 * cores)));
+  return {
+    wrap: (command, args) => ['sh', ['-c', `echo $$ > ${folder}/cgroup.procs && exec "$@"`, 'sh', command, ...args]],
+    remove: () => {
+      for (let tries = 0; tries < 50; tries++) {
+        try {
+          fs.rmdirSync(folder);
+          return;
+        } catch {
+          Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 100); // its last processes are ending
+        }
+      }
+    },
+  };
+}
+
+function freshHostEnvironment() {
+  const home = fs.mkdtempSync(path.join(scratch, 'host-'));
+  return { ...process.env, XDG_DATA_HOME: `${home}/data`, XDG_CACHE_HOME: `${home}/cache` };
+}
+
+function startHostProbe(args, quota) {
+  const [command, argv] = quota ? quota.wrap(`${bin}/veltanor-host-probe`, args) : [`${bin}/veltanor-host-probe`, args];
+  const child = spawn(command, argv, { env: freshHostEnvironment(), stdio: ['ignore', 'pipe', 'ignore'] });
+  const exited = new Promise((resolve) => child.on('exit', resolve));
+  return { child, exited, probe: probeOutput(child) };
+}
+
+const HOST_REPORT = `(result) => window.webkit.messageHandlers.probe.postMessage(
+  'blocking ' + location.pathname + ' ' + JSON.stringify(result))`;
+
+// Every page in turn in one host: the landing page as the program opens it,
+// the others loaded one after another.
+async function hostBlocking(quota) {
+  const args = ['--page-script', blockingWatch(SPAN_MS, HOST_REPORT)];
+  for (const page of PAGES) {
+    if (page !== PAGES[0]) args.push('--load', HOST_ORIGIN + page);
+    args.push('--expect', page, '--after-message', `blocking ${page} `, '--js', 'return {};');
+  }
+  const { exited, probe } = startHostProbe(args, quota);
+  const figures = {};
+  for (const page of PAGES) figures[page] = JSON.parse((await probe.message(`blocking ${page} `)).split(' ').pop());
+  await exited;
+  return figures;
+}
+
+// ---- Chromium, optionally throttled ----
+
+async function chromiumPage(siteAddress, throttled) {
+  const browser = await startChromium(siteAddress, PAGES[0], 0);
+  const session = await browser.page.context().newCDPSession(browser.page);
+  if (throttled) await session.send('Emulation.setCPUThrottlingRate', { rate: THROTTLING });
+  return { browser, page: browser.page };
+}
+
+async function chromiumBlocking(siteAddress, throttled) {
+  const { browser, page } = await chromiumPage(siteAddress, throttled);
+  await page.context().addInitScript(blockingWatch(SPAN_MS, '(result) => { window.__veltanorBlocking = result; }'));
+  const figures = {};
+  try {
+    for (const address of PAGES) {
+      await page.goto(new URL(address, siteAddress).href, { waitUntil: 'commit' });
+      await sleep(SPAN_MS);
+      let result = null;
+      while (!result) {
+        await sleep(250);
+        result = await page.evaluate('window.__veltanorBlocking || null');
+      }
+      figures[address] = result;
+    }
+  } finally {
+    await browser.stop();
+  }
+  return figures;
+}
+
+// ---- Start at first paint to the first sound ----
+
+// Records the speaker until `stop()`, which gives the wall-clock time of the
+// first sample over the threshold from `after` on (NaN when none).
+async function recordSpeaker() {
+  const file = path.join(scratch, 'speaker.raw');
+  fs.rmSync(file, { force: true });
+  const recorder = spawn('node', [SPEAKER, 'record', file], { stdio: 'inherit' });
+  const exited = new Promise((resolve) => recorder.on('exit', resolve));
+  while (!fs.existsSync(file) || fs.statSync(file).size === 0) await sleep(20);
+  return {
+    async firstSoundAfter(after) {
+      recorder.kill('SIGTERM');
+      await exited;
+      const origin = JSON.parse(fs.readFileSync(`${file}.json`, 'utf8')).start;
+      const all = fs.readFileSync(file);
+      const samples = new Float32Array(all.buffer, all.byteOffset, Math.floor(all.length / 4));
+      for (let i = Math.max(0, Math.floor(((after - origin) / 1000) * RATE)); i < samples.length; i++)
+        if (Math.abs(samples[i]) > SOUND_THRESHOLD) return origin + (i / RATE) * 1000;
+      return NaN;
+    },
+  };
+}
+
+// Where Start lies once it is drawn, and a small square inside it, off its
+// label, that shows only the button's own colour.
+const START_BOX = `(() => {
+  const box = document.getElementById('module1-start-button').getBoundingClientRect();
+  return { x: box.left + box.width / 2, y: box.top + box.height / 2, square: { x: box.left + 6, y: box.top + box.height / 2 - 3 } };
+})()`;
+const SQUARE = 6;
+
+// Each engine's square of Start as drawn, from one untimed opening.
+const startPictures = {};
+async function keepStartPicture(side, origin, start) {
+  const region = { x: Math.round(origin.x + start.square.x), y: Math.round(origin.y + start.square.y) };
+  const file = path.join(scratch, `${side}-start.picture`);
+  await run(`${bin}/veltanor-bench-screen`, ['grab', String(region.x), String(region.y), String(SQUARE), String(SQUARE), file]);
+  startPictures[side] = { region, file, press: { x: Math.round(origin.x + start.x), y: Math.round(origin.y + start.y) } };
+}
+
+// Presses Start the moment its square shows; resolves to the press's time.
+async function pressWhenDrawn(side) {
+  const { region, file, press } = startPictures[side];
+  const watcher = spawn(`${bin}/veltanor-bench-screen`, ['press-when', String(region.x), String(region.y),
+    String(SQUARE), String(SQUARE), file, String(press.x), String(press.y), '60'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const lines = readline.createInterface({ input: watcher.stdout })[Symbol.asyncIterator]();
+  if ((await lines.next()).value !== 'watching') throw new Error('the screen watch did not start');
+  return {
+    pressed: lines.next().then(({ value, done }) => {
+      if (done) throw new Error(`Start never showed in the ${side}`);
+      return Number(value.split(' ')[1]);
+    }),
+  };
+}
+
+const HOST_START_WATCH = `if (location.pathname.endsWith(${JSON.stringify(MODULE1)})) {
+  const post = (text) => window.webkit.messageHandlers.probe.postMessage(text);
+  document.addEventListener('DOMContentLoaded', () => {
+    document.getElementById('module1-start-button').addEventListener('pointerdown', () => post('tapped'), { capture: true });
+  });
+}`;
+
+async function hostPressToSound(quota) {
+  if (!startPictures.host) {
+    const { exited, probe } = startHostProbe(['--expect', PAGES[0], '--js', 'return {};',
+      '--load', HOST_ORIGIN + MODULE1, '--expect', MODULE1, '--js', `${probeWait(1500)}`,
+      '--expect', MODULE1, '--js', `return ${START_BOX};`, '--expect', MODULE1, '--js', probeWait(1000)]);
+    await probe.result();
+    await probe.result();
+    const start = await probe.result();
+    await keepStartPicture('host', await hostContentOrigin(bin), start);
+    await probe.result();
+    await exited;
+  }
+  const recording = await recordSpeaker();
+  const watch = await pressWhenDrawn('host');
+  const { exited, probe } = startHostProbe(['--page-script', HOST_START_WATCH, '--expect', PAGES[0], '--js', 'return {};',
+    '--load', HOST_ORIGIN + MODULE1, '--expect', MODULE1, '--after-message', 'tapped', '--js', probeWait(HEARD_WITHIN_MS)], quota);
+  await probe.result();
+  const pressed = await watch.pressed;
+  await probe.result();
+  await exited;
+  return (await recording.firstSoundAfter(pressed)) - pressed;
+}
+
+async function chromiumPressToSound(siteAddress, throttled) {
+  const { browser, page } = await chromiumPage(siteAddress, throttled);
+  try {
+    if (!startPictures.chromium) {
+      await page.goto(new URL(MODULE1, siteAddress).href);
+      await sleep(1500);
+      await keepStartPicture('chromium', await browser.contentOrigin(), await page.evaluate(START_BOX));
+      await page.goto(new URL(PAGES[0], siteAddress).href);
+    }
+    const recording = await recordSpeaker();
+    const watch = await pressWhenDrawn('chromium');
+    await page.goto(new URL(MODULE1, siteAddress).href, { waitUntil: 'commit' });
+    const pressed = await watch.pressed;
+    await sleep(HEARD_WITHIN_MS);
+    return (await recording.firstSoundAfter(pressed)) - pressed;
+  } finally {
+    await browser.stop();
+  }
+}
+
+// ---- the runs ----
+
+const SIDES = [
+  { name: 'veltanor', speed: 'normal', blocking: () => hostBlocking(null), press: () => hostPressToSound(null) },
+  { name: 'veltanor', speed: `${QUOTA_CORES} core quota`, quota: true },
+  { name: 'chromium', speed: 'normal', blocking: (site) => chromiumBlocking(site, false), press: (site) => chromiumPressToSound(site, false) },
+  { name: 'chromium', speed: `${THROTTLING}x throttled`, blocking: (site) => chromiumBlocking(site, true), press: (site) => chromiumPressToSound(site, true) },
+];
+
+const server = spawn(`${bin}/veltanor-serve`, ['--port', '0'], { stdio: ['ignore', 'pipe', 'ignore'] });
+const siteAddress = (await readline.createInterface({ input: server.stdout })[Symbol.asyncIterator]().next()).value.trim();
+const samples = SIDES.map(() => ({ blocking: [], press: [] }));
+try {
+  for (let i = 0; i < runs; i++) {
+    for (const [index, side] of SIDES.entries()) {
+      let quota = null;
+      try {
+        if (side.quota) quota = cpuQuota(QUOTA_CORES);
+        samples[index].blocking.push(side.quota ? await hostBlocking(quota) : await side.blocking(siteAddress));
+        samples[index].press.push(side.quota ? await hostPressToSound(quota) : await side.press(siteAddress));
+      } finally {
+        quota?.remove();
+      }
+      console.error(`run ${i + 1}, ${side.name} ${side.speed}: done`);
+    }
+  }
+} finally {
+  server.kill();
+  fs.rmSync(scratch, { recursive: true, force: true });
+}
+
+const load = os.loadavg().map((value) => value.toFixed(1)).join(' ');
+console.log(`runs: ${runs}, medians; ${SPAN_MS / 1000} s after each navigation; cores: ${os.cpus().length}; ` +
+  `load average: ${load}`);
+console.log(`goals: no task over ${GOALS.longestMs} ms and at most ${GOALS.blockedMs} ms blocked at normal speed; ` +
+  `Start at first paint heard within ${GOALS.pressMs} ms at either speed`);
+const shown = (values) => {
+  const measured = values.filter(Number.isFinite);
+  const missed = values.length - measured.length;
+  return `${measured.length ? Math.round(median(measured)) : '-'} ms${missed ? ` (${missed} missed)` : ''}`;
+};
+const header = ['page', 'engine', 'speed', 'blocked', 'longest task'];
+const rows = [];
+for (const [index, side] of SIDES.entries()) {
+  for (const page of PAGES) {
+    const figures = samples[index].blocking.map((run) => run[page]);
+    rows.push([page.split('/').pop(), side.name, side.speed, shown(figures.map((f) => f.blockedMs)),
+      shown(figures.map((f) => f.longestMs))]);
+  }
+}
+const widths = header.map((title, column) => Math.max(title.length, ...rows.map((row) => row[column].length)));
+const line = (cells) => cells.map((cell, column) => cell.padEnd(widths[column])).join('  ');
+console.log(line(header));
+rows.forEach((row) => console.log(line(row)));
+console.log('Module 1, Start pressed at first paint to the first sound:');
+for (const [index, side] of SIDES.entries()) {
+  console.log(`  ${`${side.name}, ${side.speed}`.padEnd(28)} ${shown(samples[index].press)}`);
+}
