@@ -140,6 +140,11 @@ test('load: 26 matcher references and the clip list are requested; the page stay
     beforeGoto: async (page) => { page.__requests = recordRequests(page); },
   }, async ({ page, log }) => {
     await log.waitFor('READY; cached buffers=', { timeout: 60000 });
+    // The references load one after another, without a tap.
+    const referencesRequested = () => page.__requests.filter((url) => url.includes('/audio/learner/word-only/')).length;
+    for (const until = Date.now() + 60000; referencesRequested() < SLUGS.length && Date.now() < until;) {
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
     const requested = page.__requests.map((url) => new URL(url)).filter((url) => url.pathname.endsWith('.mp3'));
     const references = requested.filter((url) => url.pathname.includes('/audio/learner/word-only/'));
     assert.deepEqual(references.map((url) => url.pathname.split('/').pop()).sort(), SLUGS.map((slug) => `${slug}.mp3`).sort());

@@ -48,7 +48,7 @@
   // milliseconds; so work that is not a tap's makes the context only once
   // that answer has come (or OUTPUT_WARM_UP_LIMIT_MS have passed). The
   // desktop host's web view opens its output at once.
-  const OUTPUT_WARM_UP_LIMIT_MS = 3000;
+  const OUTPUT_WARM_UP_LIMIT_MS = 10000;
   let outputWarm = false;
   const outputWarmUp = (function warmUpOutput() {
     const devices = typeof navigator !== 'undefined' ? navigator.mediaDevices : null;

@@ -510,9 +510,8 @@
     button.dataset.slug = item.slug;
     button.setAttribute('aria-label', currentSection === 2 ? 'letter ' + item.letter : item.word);
     const picture = document.createElement('img');
-    // Decoded off the page's thread: 26 card pictures decoded while the
-    // board is first painted would hold it.
     picture.decoding = 'async';
+    picture.className = PICTURE_PENDING;
     picture.src = sectionImage(item);
     picture.alt = currentSection === 2 ? item.letter : item.word;
     button.appendChild(picture);
@@ -526,6 +525,22 @@
     return button;
   }
 
+  // A card picture shows once it is decoded, one after another in board
+  // order: 26 pictures decoded as the board is first painted would hold the
+  // page's thread for long. Their boxes stand from the start (module1.css).
+  const PICTURE_PENDING = 'module1-picture-pending';
+
+  async function revealPicturesInTurn(pictures) {
+    for (const picture of pictures) {
+      try {
+        await picture.decode();
+      } catch (ignored) {
+        // A picture that cannot be decoded shows its text instead.
+      }
+      picture.classList.remove(PICTURE_PENDING);
+    }
+  }
+
   function renderPractice(inShuffledOrder) {
     document.body.classList.remove('module1-checkpoint');
     const words = inShuffledOrder ? shuffleCopy(sectionWords()) : sectionWords();
@@ -534,6 +549,7 @@
       cards.appendChild(createPracticeButton(item, index));
     });
     elements.letters.replaceChildren(cards);
+    revealPicturesInTurn(elements.letters.querySelectorAll('.' + PICTURE_PENDING));
     updateProgressCake();
     status('section ' + currentSection);
   }
