@@ -43,9 +43,15 @@ test('a spoken answer finishes the card: flip, star, light, saved list and summa
   assert.equal(reference, 'audio/learner/word-only/ant.mp3');
   assert.ok(Number(score) < 1.55 && verdict !== 'different', line.text);
   await page.waitForSelector('#b01.module1-complete .module1-reward');
-  assert.ok(await hasClass(page, '#b01', 'module1-flip'));
   assert.deepEqual(await (await flipStart).jsonValue(), { hovered: true, animation: 'module1-card-flip' },
     'the card flips under the pointer that tapped it');
+  // Once the flip has played, the finished card bounces under the pointer
+  // again, as one restored from storage does.
+  await page.waitForSelector('#b01.module1-complete:not(.module1-flip)');
+  await page.mouse.move(2, 2);
+  await page.hover('#b01', { force: true });
+  assert.equal(await page.$eval('#b01', (card) => card.matches(':hover') && getComputedStyle(card).animationName),
+    'module1-hover-bounce');
   assert.equal(await page.textContent('#b01 .module1-reward'), '\u2605');
   const board = await readBoard(page);
   assert.deepEqual({ lit: board.lit, strip: board.strip }, { lit: 1, strip: '1 of 26 completed' });

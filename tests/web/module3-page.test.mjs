@@ -60,6 +60,12 @@ const stripLabel = (page) => page.getAttribute('#module3-progress', 'aria-label'
 const keySelector = (letter) => `.typing-key[data-char="${letter}"]`;
 const lastKey = (page) => page.evaluate(() => window.__keys.at(-1));
 const events = (page) => page.evaluate(() => window.__events);
+// The lines an element's text is drawn on.
+const lineCount = (page, selector) => page.$eval(selector, (element) => {
+  const range = document.createRange();
+  range.selectNodeContents(element);
+  return new Set([...range.getClientRects()].map((box) => Math.round(box.top))).size;
+});
 
 /** A letter the word does not hold; `skip` letters are left out as well. */
 function wrongLetter(word, skip = '') {
@@ -248,6 +254,7 @@ describe('Module 3', { concurrency: true }, () => {
         'thank you for learning with vel tanor!',
         'we are constantly working to improve vel tanor and introduce new words, activities, and learning opportunities.',
         'we hope you enjoyed learning with us.', 'see you again soon!']);
+      assert.deepEqual([await page.textContent('#farewell-home'), await lineCount(page, '#farewell-home')], ['home', 1]);
       const beforeKeys = await typed(page);
       await page.keyboard.press('a');
       assert.equal((await lastKey(page)).prevented, false, 'no key input after the farewell');
@@ -282,6 +289,7 @@ describe('Module 3', { concurrency: true }, () => {
         'หวังว่าคุณจะสนุกกับการเรียนรู้ไปกับเรา', 'แล้วพบกันใหม่นะ!']);
       assert.equal(await page.textContent('#farewell-home'), 'หน้าหลัก');
       await page.evaluate(() => document.fonts.ready);
+      assert.equal(await lineCount(page, '#farewell-home'), 1, 'the home button\'s word on one line');
       for (const selector of ['.farewell-message p', '#farewell-home']) await assertThaiFromOwnFace(page, selector);
     } finally {
       await context.close();
