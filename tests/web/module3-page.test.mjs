@@ -50,8 +50,8 @@ function openModule3(query, { random, course, locale } = {}) {
 }
 
 /** Presses until the press takes effect (the page drops keys while a spoken chain runs). */
-function pressUntil(press, took, what) {
-  return repeatUntilTaken(press, took, what, 'key');
+function pressUntil(page, press, took, what) {
+  return repeatUntilTaken(page, press, took, what, 'key');
 }
 
 const typed = (page) => page.$$eval('#typing-output .typing-letter', (all) => all.map((span) => span.textContent).join(''));
@@ -74,7 +74,7 @@ function wrongLetter(word, skip = '') {
 
 /** A wrong key, pressed until the page took it (its key shakes). */
 async function pressWrong(page, letter) {
-  await pressUntil(async () => {
+  await pressUntil(page, async () => {
     await page.$eval(keySelector(letter), (key) => key.classList.remove('wrong-key'));
     await page.keyboard.press(letter);
   }, () => page.$eval(keySelector(letter), (key) => key.classList.contains('wrong-key')), `wrong ${letter}`);
@@ -84,7 +84,7 @@ async function pressWrong(page, letter) {
 async function typeRest(page, word, { tap = false } = {}) {
   for (let done = (await typed(page)).length; done < word.length; done = (await typed(page)).length) {
     const letter = word[done];
-    await pressUntil(() => (tap ? page.locator(keySelector(letter)).click({ force: true }) : page.keyboard.press(letter)),
+    await pressUntil(page, () => (tap ? page.locator(keySelector(letter)).click({ force: true }) : page.keyboard.press(letter)),
       async () => (await typed(page)).length > done, `${word}[${done}]`);
   }
 }
@@ -162,7 +162,7 @@ describe('Module 3', { concurrency: true }, () => {
       // An upper-case key types lower case; the rest by taps on the on-screen keys.
       from = log.mark();
       const flashesFrom = (await events(page)).length;
-      await pressUntil(() => page.keyboard.press(first[0].toUpperCase()), async () => (await typed(page)).length === 1, 'Shift');
+      await pressUntil(page, () => page.keyboard.press(first[0].toUpperCase()), async () => (await typed(page)).length === 1, 'Shift');
       assert.equal(await typed(page), first[0]);
       const flashes = (await events(page)).slice(flashesFrom).filter((event) => event.kind === 'flash');
       assert.ok(flashes.some((event) => event.what === 'correct-key' && event.on === first[0]), 'the right key lights up');
@@ -215,12 +215,12 @@ describe('Module 3', { concurrency: true }, () => {
       assert.ok(restart.length === 1 || (restart.length === 2 && /snippets\/(giggle|giggle-no|laugh-mildly)\.mp3$/.test(restart[0])),
         `a restart: maybe a laugh, then an encouragement, no prompt: ${restart}`);
       assert.equal(await board(page), m1);
-      await pressUntil(() => page.keyboard.press(m1[0]), async () => (await typed(page)).length === 1, 'first letter');
+      await pressUntil(page, () => page.keyboard.press(m1[0]), async () => (await typed(page)).length === 1, 'first letter');
       assert.equal(await board(page), '', 'the word disappears at its first right letter');
       from = log.mark();
       await pressWrong(page, mw);
       await waitForPlay(log, 'audio/teacher/snippets/ahem.mp3', { from });
-      await pressUntil(() => page.keyboard.press(m1[1]), async () => (await typed(page)).length === 2, 'second letter');
+      await pressUntil(page, () => page.keyboard.press(m1[1]), async () => (await typed(page)).length === 2, 'second letter');
       from = log.mark();
       await pressWrong(page, mw);
       await waitForPlay(log, 'audio/teacher/snippets/ahem.mp3', { from });
@@ -305,8 +305,8 @@ describe('Module 3', { concurrency: true }, () => {
       assert.equal(await promptEnded(page, log, 0), 'yo-yo');
       assert.equal(await stripLabel(page), `${depth - 1} of ${depth} completed`, 'the earlier lights are lit');
       const from = log.mark();
-      await pressUntil(() => page.keyboard.press('y'), async () => (await typed(page)).length === 1, 'y');
-      await pressUntil(() => page.keyboard.press('o'), async () => (await typed(page)).length >= 2, 'o');
+      await pressUntil(page, () => page.keyboard.press('y'), async () => (await typed(page)).length === 1, 'y');
+      await pressUntil(page, () => page.keyboard.press('o'), async () => (await typed(page)).length >= 2, 'o');
       await page.waitForFunction(() => document.querySelectorAll('#typing-output .typing-letter').length === 3);
       assert.equal(await typed(page), 'yo-', 'the hyphen follows the first o by itself');
       await typeRest(page, 'yo-yo');
