@@ -3,7 +3,7 @@
 # recording after a real tap on Start is heard from its first syllable, soon
 # after the audio engine starts it. The speaker (the desktop's null sink) is
 # recorded and the recording is found in it by its loudness envelope.
-# usage (inside tests/host/virtual-desktop): sound.test.sh BIN-FOLDER
+# usage (inside tests/host/virtual-desktop): VELTANOR_MEDIA=BUILD/generated/media sound.test.sh BIN-FOLDER
 set -uo pipefail
 bin="$1"
 here="$(dirname "$0")"
@@ -80,7 +80,7 @@ check_match "at most two sound outputs are open at once (saw $outputs)" '^[12]$'
 tap=$(json_field "$after_tap" tap)
 started=$(json_field "$after_tap" started)
 check_match "the opening starts after the tap" '^[0-9]+$' "$started"
-found=$(node "$here/speaker.mjs" find "$recording" "$here/../../www/development/$opening" 300)
+found=$(node "$here/speaker.mjs" find "$recording" "${VELTANOR_MEDIA:?the generated media folder}/development/$opening" 300)
 echo "# the opening found: $found"
 check "the audio engine runs before the tap, as the program lets sound start by itself" running \
   "$(json_field "$after_tap" state)"
