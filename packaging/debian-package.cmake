@@ -10,9 +10,9 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Vel Tanor")
 set(CPACK_PACKAGE_CONTACT "Vel Tanor")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Sounds, letters and first words of English for young children")
+# The first line of the package's description is the summary above.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "Sounds, letters and first words of English for young children
-An offline trainer that teaches young children, first of all Thai children,
+  "An offline trainer that teaches young children, first of all Thai children,
 the sounds, letters and first words of English: Vel Tanor's Zuzadad Zevaziv.
 A recorded teacher speaks every line and a child's voice models every answer;
 the child listens, repeats words into the microphone, taps picture and letter

@@ -33,24 +33,27 @@ echo "# Depends: $depends"
 names=$(echo "$depends" | tr ',|' '\n\n' | sed 's/(.*)//; s/[[:space:]]//g' | grep -v '^$')
 closure=$(apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks \
   --no-replaces --no-enhances $names 2>/dev/null | grep -v '^ ' | sed 's/:.*//' | sort -u)
-# dpkg knows a library by the path its package ships, /lib/... or /usr/lib/...
-owner() {
-  local real
-  real=$(realpath "$1")
-  for path in "$1" "$real" "${real#/usr}"; do
-    dpkg -S "$path" 2>/dev/null | head -1 | sed 's/:.*//; s/,.*//' | grep . && return
-  done
-}
 helpers=$(dpkg -L libwebkit2gtk-4.1-0 | grep -E '/WebKit(Web|Network)Process$')
-uncovered=""
-for program in /usr/bin/veltanor $helpers; do
-  for library in $(ldd "$program" | awk '/=> \// { print $3 }'); do
-    grep -qx "$(owner "$library")" <<<"$closure" || uncovered+=" $library"
-  done
-done
 plugins=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/gstreamer-1.0
-for plugin in libgstmpg123.so libgstpulseaudio.so libgstautodetect.so libgstplayback.so libgstaudioconvert.so; do
-  grep -qx "$(owner "$plugins/$plugin")" <<<"$closure" || uncovered+=" $plugin"
+needed=$({
+  for program in /usr/bin/veltanor $helpers; do ldd "$program" | awk '/=> \// { print $3 }'; done
+  for plugin in mpg123 pulseaudio autodetect playback audioconvert; do echo "$plugins/libgst$plugin.so"; done
+} | sort -u)
+# dpkg knows a file by the path its package ships: /lib/... or /usr/lib/...
+forms() { local real; real=$(realpath "$1"); printf '%s\n' "$1" "$real" "${real#/usr}" "${1#/usr}" | sort -u; }
+declare -A owners
+while IFS= read -r line; do
+  owners[/${line#*: /}]=${line%%: /*}
+done < <(dpkg -S $(for file in $needed; do forms "$file"; done) 2>/dev/null | grep ': /')
+uncovered=""
+for file in $needed; do
+  covered=no
+  for form in $(forms "$file"); do
+    for owner in $(tr ',' ' ' <<<"${owners[$form]:-}"); do
+      grep -qx "${owner%%:*}" <<<"$closure" && covered=yes
+    done
+  done
+  [ "$covered" == yes ] || uncovered+=" $file"
 done
 check "the declared dependencies bring every library and plugin the program needs" "" "$uncovered"
 
