@@ -21,6 +21,8 @@ if dpkg -s "$package" >/dev/null 2>&1; then
 fi
 
 export DEBIAN_FRONTEND=noninteractive
+# A run that stops early leaves the machine as it found it.
+trap 'dpkg-query -W "$package" >/dev/null 2>&1 && dpkg --purge "$package" >/dev/null' EXIT
 dpkg -i "$deb" >/dev/null
 check "dpkg -i installs it" 0 $?
 apt-get -f install -y >/dev/null
