@@ -5,7 +5,7 @@
 # recording is found in it by its loudness envelope. Every wait is for an
 # event, so a busy machine only makes it slower; how soon the sound follows
 # the tap is a figure of the host's benchmark (bench/host), not a limit here.
-# usage (inside tests/host/virtual-desktop): sound.test.sh BIN-FOLDER
+# usage (inside tests/host/virtual-desktop): VELTANOR_MEDIA=BUILD/generated/media sound.test.sh BIN-FOLDER
 set -uo pipefail
 bin="$1"
 here="$(dirname "$0")"
@@ -84,7 +84,7 @@ check_match "at most two sound outputs are open at once (saw $outputs)" '^[12]$'
 tap=$(json_field "$after_tap" tap)
 started=$(json_field "$after_tap" started)
 check_match "the opening starts after the tap" '^[0-9]+$' "$started"
-found=$(node "$here/speaker.mjs" find "$recording" "$here/../../www/development/$opening" 300)
+found=$(node "$here/speaker.mjs" find "$recording" "${VELTANOR_MEDIA:?the generated media folder}/development/$opening" 300)
 echo "# the opening found: $found"
 check "the audio engine runs before the tap, as the program lets sound start by itself" running \
   "$(json_field "$after_tap" state)"

@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { siteRoot } from './support/index.mjs';
+import { mediaRoot } from './support/index.mjs';
 import {
   SLUGS, SUMMARY_KEY, listKey, playbacks, readBoard, readProgress, tap, useModule1Browser, waitForPlayback,
 } from './fixtures/module1/module1-page.mjs';
@@ -87,7 +87,7 @@ test('a tap while an answer is compared: the older item neither finishes its car
     const held = new Promise((resolve) => { page.__releaseReference = resolve; });
     await page.route(/\/audio\/learner\/word-only\/ant\.mp3/, async (route) => {
       await held;
-      await route.fulfill({ status: 200, contentType: 'audio/mpeg', body: fs.readFileSync(path.join(siteRoot, 'development/audio/learner/word-only/ant.mp3')) });
+      await route.fulfill({ status: 200, contentType: 'audio/mpeg', body: fs.readFileSync(path.join(mediaRoot, 'development/audio/learner/word-only/ant.mp3')) });
     });
   },
 }, async ({ page, log }) => {
