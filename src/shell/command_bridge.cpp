@@ -2,6 +2,7 @@
 
 #include "src/shell/application.hpp"
 #include "src/shell/groups/event_listeners.hpp"
+#include "src/shell/rules/bridge_call.hpp"
 #include "src/shell/shell_command_groups.hpp"
 
 #include <webkit2/webkit2.h>
@@ -42,57 +43,50 @@ void withhold(WebKitScriptMessageReply* reply) {
 // What arrives from a frame's relay: the call as JSON text, and the sending
 // frame's origin as the relay saw it, out of the page's reach.
 struct Delivery {
-    json call;
+    DecodedCall call;
     std::string origin;
-    std::optional<std::string> unreadable;  // why the call could not be read
 };
 
+std::string string_property(JSCValue* object, const char* name, bool& is_string) {
+    JSCValue* value = jsc_value_object_get_property(object, name);
+    std::string text;
+    is_string = jsc_value_is_string(value);
+    if (is_string) {
+        gchar* chars = jsc_value_to_string(value);
+        text = chars;
+        g_free(chars);
+    }
+    g_object_unref(value);
+    return text;
+}
+
 Delivery read_delivery(JSCValue* message) {
-    Delivery delivery;
-    JSCValue* call = jsc_value_object_get_property(message, "call");
-    JSCValue* origin = jsc_value_object_get_property(message, "origin");
-    if (jsc_value_is_string(origin)) {
-        gchar* text = jsc_value_to_string(origin);
-        delivery.origin = text;
-        g_free(text);
-    }
-    if (jsc_value_is_string(call)) {
-        gchar* text = jsc_value_to_string(call);
-        try {
-            delivery.call = json::parse(text);
-        } catch (const json::exception& error) {
-            // A lone UTF-16 surrogate in a text, most likely: JSON keeps it,
-            // Unicode has no character for it.
-            delivery.unreadable = std::string("the call could not be read: ") + error.what();
-        }
-        g_free(text);
-    } else {
-        delivery.unreadable = "the call could not be read: it is no text";
-    }
-    g_object_unref(call);
-    g_object_unref(origin);
-    return delivery;
+    bool call_is_text = false;
+    bool origin_is_text = false;
+    std::string call = string_property(message, "call", call_is_text);
+    std::string origin = string_property(message, "origin", origin_is_text);
+    if (!call_is_text) return {UnreadableCall{"the call could not be read: it is no text"}, origin};
+    return {decode_bridge_call(call), origin};
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
     auto& end = *static_cast<BridgeEnd*>(data);
     const Delivery delivery = read_delivery(message);
-    if (delivery.unreadable) {
-        webkit_script_message_reply_return_error_message(reply, delivery.unreadable->c_str());
+    if (const auto* unreadable = std::get_if<UnreadableCall>(&delivery.call)) {
+        webkit_script_message_reply_return_error_message(reply, unreadable->problem.c_str());
         return TRUE;
     }
-    const json& call = delivery.call;
-    if (!call.is_object() || !call.contains("cmd") || !call["cmd"].is_string() || !call.contains("key") ||
-        !call["key"].is_string()) {
+    const auto* call = std::get_if<BridgeCall>(&delivery.call);
+    if (!call) {
         withhold(reply);
         return TRUE;
     }
     // The frame that sent the call, not the window's top page: a frame of
     // another origin, or a sandboxed one, is never the host's own content.
     const std::string& origin = delivery.origin;
-    const std::string& command = call["cmd"].get_ref<const std::string&>();
-    const auto verdict = end.application.call_check().check(
-        {command, call["key"].get_ref<const std::string&>(), origin, end.window_label, end.window_label});
+    const std::string& command = call->command;
+    const auto verdict =
+        end.application.call_check().check({command, call->key, origin, end.window_label, end.window_label});
     switch (verdict.verdict) {
         case CallVerdict::dropped:
             withhold(reply);
@@ -105,9 +99,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
         case CallVerdict::dispatch:
             break;
     }
-    const json arguments = call.contains("args") ? call["args"] : json::object();
     const auto result =
-        run_group_command(verdict.group, verdict.command, {end.application, end.window_label, arguments});
+        run_group_command(verdict.group, verdict.command, {end.application, end.window_label, call->arguments});
     if (const auto* failure = std::get_if<CommandFailure>(&result)) {
         webkit_script_message_reply_return_error_message(reply, failure->text.c_str());
     } else {
