@@ -59,11 +59,22 @@ std::size_t RequestReader::take(std::string_view bytes) {
         const bool in_head = !parser.is_header_done();
         const std::size_t allowance = limits_.max_head_bytes - head_bytes_;
         const std::string_view offer = in_head ? rest.substr(0, allowance) : rest;
-        // The parser leaves an unfinished head where it is, to be offered
-        // again: only the bytes after those already scanned are new.
-        if (in_head && folds_a_line(offer.substr(std::min(offer.size(), scanned_bytes_ - head_bytes_)))) {
-            refuse(400);
-            break;
+        if (in_head) {
+            // Bytes the reader left are offered again: only those after the
+            // ones already scanned are new.
+            if (folds_a_line(offer.substr(std::min(offer.size(), scanned_bytes_ - head_bytes_)))) {
+                refuse(400);
+                break;
+            }
+            // The parser gets the head only whole: given one in pieces, it
+            // waits for the end of some heads it would refuse whole.
+            if (!head_ended_) {
+                // All the bytes the limit allows are there, and still no end of the head.
+                if (rest.size() >= allowance) {
+                    refuse(400);
+                }
+                break;
+            }
         }
         boost::beast::error_code error;
         const std::size_t used = parser.put(boost::asio::buffer(offer.data(), offer.size()), error);
@@ -72,8 +83,8 @@ std::size_t RequestReader::take(std::string_view bytes) {
             head_bytes_ += used;
         }
         if (error == http::error::need_more) {
-            // All the bytes the limit allows are there, and still no end of the head.
-            if (in_head && rest.size() >= allowance) {
+            // A whole head the parser cannot end is none it reads; a body waits for more.
+            if (in_head) {
                 refuse(400);
             }
             break;

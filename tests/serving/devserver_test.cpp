@@ -103,6 +103,8 @@ TEST(RequestReader, AnswersTheSameHoweverTheHeadIsCut) {
     for (const auto& [text, state] : std::vector<std::pair<std::string, RequestReader::State>>{
              {"GET / HTTP/1.1\r\nHost: x\r\nA: b\r\n c\r\nC: d\r\n\r\n", RequestReader::State::refused},
              {"GET / HTTP/1.1\r\nHost: x\r\nA: b\r\n\tc\r\n\r\n", RequestReader::State::refused},
+             // A bad line in a head that never ends properly: found by serving.fuzz.request_pieces.
+             {"POST / HTTP/1.1\r\nHostx\r\nContent-Length: 65\x8d\n\r\n", RequestReader::State::refused},
              {"POST / HTTP/1.1\r\nHost: x\r\nA:  b c\r\nContent-Length: 2\r\n\r\n x",
               RequestReader::State::complete}}) {
         for (std::size_t cut = 0; cut <= text.size(); ++cut) {

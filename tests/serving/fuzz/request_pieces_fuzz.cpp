@@ -1,7 +1,8 @@
 // The development server's request reader fed as a connection feeds it,
 // with the input cut at every point: whatever the cut, and also byte by
 // byte, it must come to the same answer as with the whole input at once (the
-// same state, refusal, head and bytes taken).
+// same state, refusal, head, and for a request read, the bytes it took; a
+// refused one closes the connection, so what it took of it is no matter).
 //
 // Input: byte 0 picks the limits (bit 0: a head of at most 256 bytes and a
 // body of at most 64); the rest is the bytes a client sends.
@@ -43,7 +44,10 @@ Outcome read_in_pieces(std::string_view bytes, const std::vector<std::size_t>& c
         pending.erase(0, taken);
     }
     outcome.state = reader.state();
-    if (outcome.state == RequestReader::State::refused) outcome.status = reader.refusal().status;
+    if (outcome.state == RequestReader::State::refused) {
+        outcome.status = reader.refusal().status;
+        outcome.taken = 0;
+    }
     if (outcome.state == RequestReader::State::complete) {
         const HttpRequestHead head = reader.head();
         outcome.method = head.method;
