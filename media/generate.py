@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Generates the course's recordings, pictures and fonts into www/.
+"""Generates the course's recordings, pictures and fonts into a folder laid out as www/.
 
 Every output is cached under the hash of its inputs (texts, voice recipe, tool versions, source
 files), so only changed items are rebuilt; outputs are copied into the site only when they differ,
@@ -21,7 +21,7 @@ from mediagen import cache as cachemod  # noqa: E402
 from mediagen import catalogue  # noqa: E402
 from mediagen.tools import ToolError  # noqa: E402
 
-# The folders this generator owns inside the site (all gitignored).
+# The folders this generator owns inside its output folder.
 GENERATED_FOLDERS = ["development/audio", "development/images", "development/icons",
                      "development/fonts", "fonts"]
 
@@ -85,8 +85,10 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     project = os.path.dirname(here)
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--site", default=os.path.join(project, "www"))
-    parser.add_argument("--cache", default=os.path.join(project, ".cache", "media"))
+    # Nothing is written into the source tree: the build passes its own folders.
+    parser.add_argument("--site", required=True,
+                        help="output folder, laid out as www/ (the build's generated/media)")
+    parser.add_argument("--cache", required=True, help="cache folder, may be shared by build folders")
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
     parser.add_argument("--stamp", help="file listing every output with its input hash")
     parser.add_argument("--only", action="append", metavar="GLOB",

@@ -68,7 +68,8 @@ private:
     PerfectHashTable<PageScriptHashes> page_script_hashes_;
 };
 
-// The store of the site in www/, generated at build time (library veltanor_site).
+// The store of the site (www/ with the media the build generated), packed at
+// build time (library veltanor_site).
 EmbeddedAssetStore embedded_site_store();
 
 }  // namespace veltanor

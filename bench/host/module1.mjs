@@ -2,12 +2,12 @@
 // every recording it plays decoded (the audio engine's "READY" line), waiting
 // at its Start button, nothing touched. The host is watched through a page
 // script of its probe, Chromium through its console before it is detached.
-import { fileURLToPath } from 'node:url';
+import path from 'node:path';
+import { mediaRoot } from '../../tests/web/support/paths.mjs';
 
 export const MODULE1 = '/development/module1.html';
 // The recording Start plays first.
-export const OPENING = fileURLToPath(new URL(
-  '../../www/development/audio/teacher/announcements/let-us-play-words-ready.mp3', import.meta.url));
+export const OPENING = path.join(mediaRoot, 'development/audio/teacher/announcements/let-us-play-words-ready.mp3');
 export const OPENING_MS = 2000;
 
 const READY_LINE = 'READY; cached buffers=';

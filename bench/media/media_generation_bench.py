@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """Times the media generator: a full generation from an empty cache, then a run with nothing changed.
 
-usage: media_generation_bench.py [--cores N] [--keep DIR]
+usage: media_generation_bench.py [--cores N] [--keep DIR] [--against MEDIA_DIR]
 
 --cores N pins the generator to N processors (taskset) and gives it N jobs, to stand in for a
 smaller machine such as CI's two cores. Goals: full generation under 600 s on 2 cores, a run with
-nothing changed under 5 s. The fresh outputs are also compared with the site's (www/), which shows
-that two generations give byte-identical media.
+nothing changed under 5 s. The fresh outputs are also compared with the build's (MEDIA_DIR, its
+generated/media), which shows that two generations give byte-identical media.
 """
 import argparse
 import filecmp
@@ -29,12 +29,12 @@ def timed_run(command):
     return time.monotonic() - started
 
 
-def compare_with_site(site):
+def compare_with_build(site, against):
     same = different = missing = 0
     for root, _, names in os.walk(site):
         for name in names:
             fresh = os.path.join(root, name)
-            built = os.path.join(PROJECT, "www", os.path.relpath(fresh, site))
+            built = os.path.join(against, os.path.relpath(fresh, site))
             if not os.path.exists(built):
                 missing += 1
             elif filecmp.cmp(fresh, built, shallow=False):
@@ -49,6 +49,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--cores", type=int, default=os.cpu_count() or 1)
     parser.add_argument("--keep", help="use this folder for the cache and site and keep it")
+    parser.add_argument("--against", default=os.path.join(PROJECT, "build", "generated", "media"),
+                        help="the build's generated media to compare with")
     args = parser.parse_args()
     scratch = args.keep or tempfile.mkdtemp(prefix="media-bench-")
     try:
@@ -60,11 +62,11 @@ def main():
                    "--jobs", str(args.cores)]
         full = timed_run(command)
         unchanged = timed_run(command)
-        same, different, missing = compare_with_site(site)
+        same, different, missing = compare_with_build(site, args.against)
         print(f"media generation on {args.cores} cores:")
         print(f"  full generation from nothing: {full:7.1f} s (goal < {FULL_GOAL:.0f} s)")
         print(f"  run with nothing changed:     {unchanged:7.1f} s (goal < {UNCHANGED_GOAL:.0f} s)")
-        print(f"  against www/: {same} identical, {different} different, {missing} not in www/")
+        print(f"  against the build's: {same} identical, {different} different, {missing} not in the build's")
         ok = full < FULL_GOAL and unchanged < UNCHANGED_GOAL and different == 0
         return 0 if ok else 1
     finally:

@@ -28,6 +28,19 @@ void open_links_in_default_browser(GtkWidget* widget, gpointer) {
     if (GTK_IS_LABEL(widget)) g_signal_connect(widget, "activate-link", G_CALLBACK(on_activate_link), nullptr);
 }
 
+// GTK 3's message dialogs no longer draw the icon of their message type, so
+// the error icon goes beside the texts, where those dialogs once drew it.
+void show_error_icon(GtkMessageDialog* dialog) {
+    GtkWidget* texts = gtk_message_dialog_get_message_area(dialog);
+    GtkWidget* row = gtk_widget_get_parent(texts);
+    if (!GTK_IS_BOX(row)) return;
+    GtkWidget* icon = gtk_image_new_from_icon_name("dialog-error", GTK_ICON_SIZE_DIALOG);
+    gtk_widget_set_valign(icon, GTK_ALIGN_START);
+    gtk_box_pack_start(GTK_BOX(row), icon, FALSE, FALSE, 0);
+    gtk_box_reorder_child(GTK_BOX(row), icon, 0);
+    gtk_widget_show(icon);
+}
+
 }  // namespace
 
 void show_missing_runtime_dialog() {
@@ -45,6 +58,7 @@ void show_missing_runtime_dialog() {
     GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, nullptr);
     gtk_window_set_title(GTK_WINDOW(dialog), "Error");
     gtk_message_dialog_set_markup(GTK_MESSAGE_DIALOG(dialog), text.c_str());
+    show_error_icon(GTK_MESSAGE_DIALOG(dialog));
     // The link opens in the user's web browser; the dialog stays open.
     gtk_container_foreach(GTK_CONTAINER(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog))),
                           open_links_in_default_browser, nullptr);

@@ -56,11 +56,11 @@ wait_for_file() {  # wait_for_file FILE: up to 20 s for FILE to hold a line
 
 # probe_line FILE PID PREFIX N: the Nth line beginning "PREFIX: " that the
 # probe (process PID, writing to FILE) has printed, without the prefix, once it
-# is there (100 s at most: a busy machine is slow); {} when the probe ended
-# without it.
+# is there, however long a busy machine takes (the test's own time limit
+# bounds the wait); {} when the probe ended without it.
 probe_line() {
-  local line running deadline=$((SECONDS + 100))
-  while [ "$SECONDS" -lt "$deadline" ]; do
+  local line running
+  while :; do
     running=$(kill -0 "$2" 2>/dev/null && echo yes)
     line=$(sed -n "s/^$3: //p" "$1" | sed -n "$4p")
     if [ -n "$line" ] || [ -z "$running" ]; then break; fi

@@ -31,7 +31,7 @@ check "missing runtime: standard error" \
 expected_dialog="title: Error
 modal: yes
 owner: none
-icon: error
+icon: dialog-error, 48 x 48
 text: Could not find the WebKitGTK runtime.
 
 Make sure it is installed (the Debian package libwebkit2gtk-4.1-0) or download it from https://webkitgtk.org/

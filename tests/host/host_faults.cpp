@@ -31,6 +31,22 @@ void print_texts(GtkWidget* widget, gpointer) {
     }
 }
 
+// Prints each icon the user sees: its name, whether the desktop's icon theme
+// has it, and the size it is drawn at.
+void print_icons(GtkWidget* widget, gpointer) {
+    if (GTK_IS_IMAGE(widget) && gtk_widget_get_mapped(widget)) {
+        const char* name = nullptr;
+        if (gtk_image_get_storage_type(GTK_IMAGE(widget)) == GTK_IMAGE_ICON_NAME)
+            gtk_image_get_icon_name(GTK_IMAGE(widget), &name, nullptr);
+        const bool themed = name && gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), name);
+        std::cout << "icon: " << (name ? name : "(no name)") << (themed ? "" : " (not in the icon theme)") << ", "
+                  << gtk_widget_get_allocated_width(widget) << " x " << gtk_widget_get_allocated_height(widget)
+                  << std::endl;
+    } else if (GTK_IS_CONTAINER(widget)) {
+        gtk_container_foreach(GTK_CONTAINER(widget), print_icons, nullptr);
+    }
+}
+
 gboolean confirm(gpointer dialog) {
     std::cout << "open after the link: " << (gtk_widget_get_mapped(GTK_WIDGET(dialog)) ? "yes" : "no") << std::endl;
     gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
@@ -57,11 +73,7 @@ void report_and_confirm(GtkWidget* dialog) {
     std::cout << "title: " << gtk_window_get_title(GTK_WINDOW(dialog)) << std::endl;
     std::cout << "modal: " << (gtk_window_get_modal(GTK_WINDOW(dialog)) ? "yes" : "no") << std::endl;
     std::cout << "owner: " << (gtk_window_get_transient_for(GTK_WINDOW(dialog)) ? "yes" : "none") << std::endl;
-    if (GTK_IS_MESSAGE_DIALOG(dialog)) {
-        GtkMessageType type = GTK_MESSAGE_OTHER;
-        g_object_get(dialog, "message-type", &type, nullptr);
-        std::cout << "icon: " << (type == GTK_MESSAGE_ERROR ? "error" : "other") << std::endl;
-    }
+    gtk_container_foreach(GTK_CONTAINER(dialog), print_icons, nullptr);
     gtk_container_foreach(GTK_CONTAINER(dialog), print_texts, nullptr);
     gtk_container_foreach(GTK_CONTAINER(dialog), activate_links, nullptr);
     // The browser starts from the loop: the user's OK comes a moment later.

@@ -10,12 +10,16 @@ here="$(dirname "$0")"
 . "$here/checks.sh"
 title="Vel Tanor's Zuzadad Zevaziv"
 
-# Waits in the page until the user's picks have reached it.
+# Waits in the page until the user's picks have reached it. Every wait of
+# this test is for an event (the test's time limit bounds them all), so a
+# busy machine only makes it slower.
 heard='const until = async (count) => {
-    for (let i = 0; i < 100 && window.__menuHeard.length < count; i++)
-      await new Promise((resolve) => setTimeout(resolve, 100));
+    while (window.__menuHeard.length < count) await new Promise((resolve) => setTimeout(resolve, 100));
     return [...window.__menuHeard];
   };'
+# The bar's pick has arrived, so its menu has let the pointer and keyboard go.
+bar_picked_step="$heard"'
+  return { heard: await until(1) };'
 second_step="$heard"'
   const heard = await until(2);
   const invoke = window.__VELTANOR_INTERNALS__.invoke;
@@ -40,7 +44,7 @@ third_step="$heard"'
   return { heard };'
 # The default menu as every window's menu bar.
 fourth_step='const invoke = window.__VELTANOR_INTERNALS__.invoke;
-  for (let i = 0; i < 50 && window.__menuField.value !== ""; i++) await new Promise((resolve) => setTimeout(resolve, 100));
+  while (window.__menuField.value !== "") await new Promise((resolve) => setTimeout(resolve, 100));
   const defaults = await invoke("plugin:menu|create_default");
   const shown = await invoke("plugin:menu|set_as_app_menu", { rid: defaults.rid });
   const top = (await invoke("plugin:webview|webview_position")).y;
@@ -49,7 +53,7 @@ fourth_step='const invoke = window.__VELTANOR_INTERNALS__.invoke;
 output=$(mktemp)
 trap 'rm -f "$output"' EXIT
 "$bin/veltanor-host-probe" --expect /development/index.html --js "$(cat "$here/menu-build.js")" \
-  --expect /development/index.html --js "$second_step" --expect /development/index.html --js "$third_step" \
+  --expect /development/index.html --js "$bar_picked_step" --expect /development/index.html --js "$second_step" --expect /development/index.html --js "$third_step" \
   --expect /development/index.html --js "$fourth_step" >"$output" &
 probe_pid=$!
 result() { probe_line "$output" "$probe_pid" probe-result "$1"; }  # result N: the probe's Nth result
@@ -58,10 +62,12 @@ built=$(result 1)
 window=$(xdotool search --onlyvisible --name "^$title\$" | head -n 1)
 check_match "the window is found" '^[0-9]+$' "$window"
 # The first entry of the bar, then the Check's shortcut. A quick click on a
-# menu bar only opens it; a held one picks.
-xdotool mousemove --window "$window" 15 10 sleep 0.2 mousedown 1 sleep 0.7 mouseup 1
-xdotool windowfocus "$window" sleep 0.2 key ctrl+shift+h
-picks=$(result 2)
+# menu bar only opens it; a held one picks: the X server itself times the
+# hold, so a busy machine cannot shorten it.
+"$bin/veltanor-x11-probe" press "${window:-0}" 15 10 700
+bar_pick=$(result 2)
+xdotool windowfocus --sync "${window:-0}" key ctrl+shift+h
+picks=$(result 3)
 # A pop-up's only item, once the pop-up is on screen at the given point.
 popup_window() {
   for candidate in $(xdotool search --onlyvisible --class Veltanor); do
@@ -70,19 +76,19 @@ popup_window() {
 }
 pick_in_popup() {  # pick_in_popup X Y (the window's at 442 160)
   local popup=""
-  for _ in $(seq 100); do
+  while kill -0 "$probe_pid" 2>/dev/null; do
     popup=$(popup_window)
     [ -n "$popup" ] && break
     sleep 0.1
   done
   check "a pop-up opens at $1 $2" "$1 $2" \
     "$(xwininfo -id "${popup:-0}" 2>/dev/null | sed -n 's/.*Absolute upper-left [XY]: *//p' | tr '\n' ' ' | sed 's/ $//')"
-  xdotool mousemove --window "${popup:-0}" 30 16 sleep 0.3 click 1
+  "$bin/veltanor-x11-probe" press "${popup:-0}" 30 16 300
 }
 pick_in_popup 542 360
-popped=$(result 3)
+popped=$(result 4)
 pick_in_popup 572 376
-acted=$(result 4)
+acted=$(result 5)
 wait "$probe_pid"
 check "the probe ends with status 0" 0 $?
 
@@ -175,6 +181,7 @@ check_match "the menu bar pushes the web view down" '^[1-9][0-9]*$' "${found[3]:
 
 # Stale was removed after the bar was shown, so its first entry is Hello;
 # the shortcut was given after that and toggles the Check.
+check "a held press on the bar picks its first entry" '["hello"]' "$(values "$bar_pick" heard)"
 check_all "$picks" <<EOF
 heard => ["hello","sound"]
 checked => true

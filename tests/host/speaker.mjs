@@ -3,7 +3,9 @@
 //
 // usage: node speaker.mjs record OUT
 //          records the speaker's monitor into OUT (float 32-bit, 48 kHz, mono)
-//          until it is sent SIGTERM, then writes OUT.json: { start } (the
+//          until it is sent SIGTERM and holds everything played up to that
+//          moment (on a busy machine the capture arrives late), then writes
+//          OUT.json: { start } (the
 //          wall-clock time of the first sample, in ms since the epoch) and
 //          { spread } (how far the capture's delivery wandered from that, in
 //          ms: a large spread means the recording lost samples)
@@ -28,18 +30,26 @@ function record(out) {
   let bytes = 0;
   // Each chunk arrives some time after its last sample was played: the least
   // delayed chunk gives the best estimate of when the first sample was.
-  const starts = [];
+  let start = Infinity;
+  let latest = -Infinity;
+  let stopAt = null;
+  const recordedUntil = () => start + (bytes / 4 / RATE) * 1000;
   capture.stdout.on('data', (chunk) => {
     const now = Date.now();
     fs.writeSync(file, chunk);
     bytes += chunk.length;
-    starts.push(now - (bytes / 4 / RATE) * 1000);
+    const estimate = now - (bytes / 4 / RATE) * 1000;
+    start = Math.min(start, estimate);
+    latest = Math.max(latest, estimate);
+    if (stopAt !== null && recordedUntil() >= stopAt) capture.kill();
   });
-  process.on('SIGTERM', () => capture.kill());
+  process.on('SIGTERM', () => {
+    stopAt = Date.now();
+    if (recordedUntil() >= stopAt) capture.kill();
+  });
   capture.on('exit', () => {
     fs.closeSync(file);
-    const start = Math.min(...starts);
-    fs.writeFileSync(`${out}.json`, JSON.stringify({ start, spread: Math.max(...starts) - start }));
+    fs.writeFileSync(`${out}.json`, JSON.stringify({ start, spread: latest - start }));
     process.exit(0);
   });
 }

@@ -7,6 +7,9 @@
 //                                                  default window icon, else what differs
 //        veltanor-x11-probe colours ID             distinct colours of the window's content
 //        veltanor-x11-probe close ID               sends WM_DELETE_WINDOW, as a window manager does
+//        veltanor-x11-probe press ID X Y HOLD-MS   a real press of the first button at X Y of the
+//                                                  window, released HOLD-MS later by the X
+//                                                  server's own clock
 //        veltanor-x11-probe count TITLE            how many shown windows have the title
 //        veltanor-x11-probe class ID               WM_CLASS: "instance class"
 //        veltanor-x11-probe focus ID [SECONDS]     "focused" once the input focus is in the window
@@ -16,6 +19,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <chrono>
 #include <cstdio>
@@ -216,6 +220,21 @@ int close_window(Display* display, Window window) {
     return 0;
 }
 
+// The server waits the hold itself before it makes the release, so the two
+// events are that far apart in the times the program sees, however late
+// this probe or the server runs.
+int press(Display* display, Window window, int x, int y, unsigned long hold_ms) {
+    int root_x = 0;
+    int root_y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &root_x, &root_y, &child);
+    XTestFakeMotionEvent(display, -1, root_x, root_y, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, hold_ms);
+    XSync(display, False);
+    return 0;
+}
+
 // Windows come and go while the tree is walked (the web view makes and drops
 // helper windows of its own): one that vanished is simply not the one sought,
 // so an X error must not end the probe as Xlib's default handler would.
@@ -225,7 +244,8 @@ int ignore_x_error(Display*, XErrorEvent*) { return 0; }
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::cerr << "usage: veltanor-x11-probe wait|count|geometry|icon|colours|close|class|focus ARG" << std::endl;
+        std::cerr << "usage: veltanor-x11-probe wait|count|geometry|icon|colours|close|press|class|focus ARG"
+                  << std::endl;
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -246,6 +266,8 @@ int main(int argc, char** argv) {
         else if (command == "icon") status = icon(display, window);
         else if (command == "colours") status = colours(display, window);
         else if (command == "close") status = close_window(display, window);
+        else if (command == "press" && argc > 5)
+            status = press(display, window, std::atoi(argv[3]), std::atoi(argv[4]), std::strtoul(argv[5], nullptr, 10));
         else if (command == "class")
             status = window_class(display, window);
         else if (command == "focus")

@@ -2,7 +2,8 @@
 """The media catalogue: every path the lesson file, the catalogue tables and the pages name exists
 in the site with the right format, size and length.
 
-usage: catalogue_test.py SITE_DIR   (the www/ folder, after the media target has run)
+usage: catalogue_test.py SITE_DIR MEDIA_DIR   (www/, and the build's generated/media after the media
+target has run)
 """
 import json
 import os
@@ -18,7 +19,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from media_formats import (FormatError, mp3_first_frame, mp3_frame_count, png_size,  # noqa: E402
                            truetype_weight, webp_size)
 
-SITE = None
+SITE = MEDIA = None
 
 WORDS = ["ant", "boy", "cat", "dog", "egg", "frog", "girl", "hand", "ink", "jug", "king", "lion", "monkey",
          "nose", "orange", "pig", "queen", "rabbit", "snake", "tiger", "umbrella", "van", "water",
@@ -90,8 +91,14 @@ DIFFERENT = [("audio/teacher/prompts/now-you-do-it.mp3", "audio/learner/prompts/
              ("audio/teacher/entrance/are-you-ready.mp3", "audio/learner/entrance/are-you-ready.mp3")]
 
 
+def site_path(path):
+    """A path of the site as the store serves it: generated media first, then www/."""
+    generated = os.path.join(MEDIA, path)
+    return generated if os.path.exists(generated) else os.path.join(SITE, path)
+
+
 def dev(path):
-    return os.path.join(SITE, "development", path)
+    return site_path(os.path.join("development", path))
 
 
 def read(path):
@@ -316,7 +323,7 @@ class Pictures(unittest.TestCase):
 
 class Fonts(unittest.TestCase):
     def test_andika_woff2(self):
-        data = read(os.path.join(SITE, "fonts", "Andika-Regular.woff2"))
+        data = read(site_path("fonts/Andika-Regular.woff2"))
         self.assertEqual(data[:4], b"wOF2")
         self.assertEqual(data[4:8], b"\x00\x01\x00\x00")
 
@@ -328,7 +335,7 @@ class Fonts(unittest.TestCase):
     def test_thai_looped_truetype_covers_the_thai_letters(self):
         for style, weight in (("Regular", 400), ("Bold", 700)):
             with self.subTest(style=style):
-                path = os.path.join(SITE, "fonts", f"NotoSansThaiLooped-{style}.ttf")
+                path = site_path(f"fonts/NotoSansThaiLooped-{style}.ttf")
                 self.assertEqual(truetype_weight(read(path)), weight)
                 scanned = subprocess.run(["fc-scan", "--format", "%{family}|%{lang}", path],
                                          capture_output=True, text=True, check=True).stdout
@@ -339,17 +346,18 @@ class Pages(unittest.TestCase):
     def test_every_media_path_the_pages_name_exists(self):
         for path, page in sorted(page_references().items()):
             with self.subTest(path=path, page=page):
-                self.assertTrue(os.path.isfile(os.path.join(SITE, path)), f"{page} names {path}")
+                self.assertTrue(os.path.isfile(site_path(path)), f"{page} names {path}")
 
     def test_every_media_folder_the_scripts_name_exists(self):
         for folder, page in sorted(folder_references().items()):
             with self.subTest(folder=folder, page=page):
-                self.assertTrue(os.path.isdir(os.path.join(SITE, folder)), f"{page} names {folder}")
+                self.assertTrue(os.path.isdir(site_path(folder)), f"{page} names {folder}")
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 2:
+    if len(sys.argv) < 3:
         sys.exit(__doc__)
+    MEDIA = os.path.abspath(sys.argv.pop(2))
     SITE = os.path.abspath(sys.argv.pop(1))
     try:
         unittest.main(verbosity=1)

@@ -3,7 +3,7 @@
 empty cache and site, equals the files the build put into the site; and synth-test-utterance speaks
 with exactly the course's child voice.
 
-usage: reproducible_test.py GENERATOR SITE_DIR
+usage: reproducible_test.py GENERATOR MEDIA_DIR   (the build's generated/media)
 """
 import filecmp
 import os

@@ -3,7 +3,7 @@
 true peaks, the child's pitch and pace against the teacher's, the farewell's pauses, and letter
 sounds that are held or released long enough and voiced alike by both voices.
 
-usage: sound_test.py SITE_DIR   (the www/ folder, after the media target has run)
+usage: sound_test.py MEDIA_DIR   (the build's generated/media, after the media target has run)
 """
 import os
 import sys

@@ -94,6 +94,32 @@ TEST_F(SiteFolder, RefusesKeysThatWouldReachTheSameFile) {
     }
 }
 
+TEST_F(SiteFolder, LaysTheGeneratedMediaOverThePagesAndRefusesAFileInBoth) {
+    write("www/index.html", "root");
+    write("www/development/js/audio.js", "a");
+    write("media/development/audio/sounds/score-bell.mp3", "ID3");
+    write("media/fonts/Andika-Regular.woff2", "wOF2");
+    const fs::path folders[] = {folder_ / "www", folder_ / "media"};
+    std::vector<std::string> keys;
+    for (const SiteFilePath& file : list_site_files(folders)) {
+        keys.push_back(file.key);
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"/development/audio/sounds/score-bell.mp3", "/development/js/audio.js",
+                                              "/fonts/Andika-Regular.woff2", "/index.html"}));
+
+    write("media/development/js/audio.js", "generated");
+    try {
+        list_site_files(folders);
+        FAIL() << "a key found in both folders was accepted";
+    } catch (const SitePackError& error) {
+        EXPECT_NE(std::string(error.what()).find((folder_ / "www/development/js/audio.js").string()), std::string::npos)
+            << error.what();
+        EXPECT_NE(std::string(error.what()).find((folder_ / "media/development/js/audio.js").string()),
+                  std::string::npos)
+            << error.what();
+    }
+}
+
 TEST_F(SiteFolder, RefusesAFileItCannotRead) {
     write("index.html", "root");
     fs::create_symlink(folder_ / "gone.mp3", folder_ / "broken.mp3");

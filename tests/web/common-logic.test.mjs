@@ -1,5 +1,6 @@
 // The helpers that the module pages share, taken from js/common.js itself
-// (under Node it only exports them): the busy flag of the spoken chains.
+// (under Node it only exports them): the busy flag of the spoken chains and
+// the desktop sheet's width.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
@@ -32,4 +33,18 @@ test('busy flag: on while a chain runs, a run meanwhile dropped, off after it un
   await flag.run(async () => { ran.push('after leaving'); }, (error) => errors.push(error));
   assert.deepEqual(ran, ['first', 'nested', 'outer']);
   assert.deepEqual(errors, ['no clip']);
+});
+
+test('desktop sheet width: the window\'s width up to 9:16, its height\'s 9/16 beyond, never rounded up', () => {
+  for (const [width, height, expected] of [
+    [396, 704, 396], // the program's window: exactly 9:16
+    [300, 704, 300], // narrower: the surround below the sheet
+    [397, 704, 396], // a pixel wider: the height decides
+    [1280, 720, 405],
+    [1920, 1001, 563.06], // 563.0625
+    [1000, 0, 1000], // no height known: the width alone
+    [0, 0, 1],
+  ]) {
+    assert.equal(common.desktopSheetWidth(width, height), expected, `${width} x ${height}`);
+  }
 });

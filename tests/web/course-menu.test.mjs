@@ -340,7 +340,9 @@ const RESUME_CASES = [
   ['an unreadable Module 2 record', { ...MODULE1_FINISHED, [PROGRESS2]: '{' }, 'module2.html'],
   ['Module 2 finished', MODULE2_FINISHED, 'module3.html'],
   ['Module 3\'s copying done', COPYING_DONE, 'module3.html?devSection=2'],
-  ['the whole course finished', COURSE_FINISHED, 'module3.html?devSection=2'],
+  ['the whole course finished: the road begins again', COURSE_FINISHED, 'module1.html'],
+  ['the whole course finished and Module 1 under way again', { ...COURSE_FINISHED, [SUMMARY]: '{"section":2,"completed":["cat"]}' }, 'module1.html'],
+  ['only the memory section, opened from the menu, finished after Module 2', { ...MODULE2_FINISHED, 'veltanor.module3.completed': '1' }, 'module3.html'],
   ['only the reading section, opened from the menu, finished', { 'veltanor.module2.completed': '1' }, 'module3.html'],
   ['Module 2 unlocked while Module 1 is not finished', { 'veltanor.module2.unlocked': '1' }, 'module1.html'],
 ];

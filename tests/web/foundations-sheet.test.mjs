@@ -1,7 +1,7 @@
 // The classroom sheet (js/common.js, css/common.css): its size in the
 // program's window and in other windows, on a phone, and on a landscape touch
 // tablet with a two-finger pinch.
-import { test } from 'node:test';
+import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { useSiteAndBrowser, openPage, routePage } from './support/index.mjs';
 
@@ -84,8 +84,16 @@ test("the program's 396 x 704 window, widened and narrowed", async () => {
     await page.clock.runFor(79);
     assert.equal((await measure(page)).width, 396, 'not before 80 ms after the last event');
     await page.clock.runFor(1);
+    // Wider than 9:16: the sheet fits the window's height, centred, the
+    // surround beside it, and nothing scrolls.
     const wide = await measure(page);
-    assert.deepEqual([wide.width, wide.height, wide.scrolls], [800, 1422.2, { x: false, y: true }]);
+    assert.deepEqual([wide.width, wide.height, wide.left, wide.top, wide.scrolls, wide.windowScale],
+      [396, 704, 202, 0, { x: false, y: false }, 'width-driven']);
+    const beside = await page.evaluate(() => {
+      const element = document.elementFromPoint(100, 350);
+      return element === document.body || element === document.documentElement;
+    });
+    assert.equal(beside, true, 'the surround beside the sheet');
 
     await resizeTo(page, 300);
     await page.clock.runFor(80);
@@ -98,6 +106,49 @@ test("the program's 396 x 704 window, widened and narrowed", async () => {
     assert.deepEqual(surround, [true, 'rgb(123, 63, 43)'], 'the surround colour below the sheet');
   } finally {
     await context.close();
+  }
+});
+
+// The module pages as a parent meets them: in the program's window and in a
+// wide (maximised) one, the whole sheet and its start button are in view
+// without scrolling, and Module 1 shows all of its 26 cards.
+describe('the module pages in the program\'s window and a wide one', { concurrency: true }, () => {
+  const START = { module1: '#module1-start-button', module2: '#start-button', module3: '#start-button' };
+  for (const [width, height, sheetWidth] of [[396, 704, 396], [1280, 720, 405]]) {
+    for (const [name, start] of Object.entries(START)) {
+      test(`${name} at ${width} x ${height}`, async () => {
+        const { context, page, log } = await openPage(session.browser, { viewport: { width, height } });
+        try {
+          await page.goto(new URL(`development/${name}.html`, session.site.url).href);
+          if (name === 'module1') await page.waitForFunction(() => document.querySelectorAll('#letters > button').length === 26);
+          await page.waitForFunction(() => document.getElementById('app-canvas').hasAttribute('data-desktop-window-scale'));
+          const seen = await page.evaluate((selector) => {
+            const round = (box) => [box.left, box.top, box.right, box.bottom].map((v) => Math.round(v * 10) / 10);
+            const inside = (box, outer) => box.width > 0 && box.left >= outer.left - 0.5 && box.right <= outer.right + 0.5 &&
+              box.top >= outer.top - 0.5 && box.bottom <= outer.bottom + 0.5;
+            const view = { left: 0, top: 0, right: innerWidth, bottom: innerHeight };
+            const sheet = document.getElementById('app-canvas').getBoundingClientRect();
+            const start = document.querySelector(selector).getBoundingClientRect();
+            const cards = [...document.querySelectorAll('#letters > button')].map((card) => card.getBoundingClientRect());
+            const root = document.documentElement;
+            return {
+              sheet: round(sheet),
+              sheetInView: inside(sheet, view),
+              startInSheet: inside(start, sheet),
+              cardsOutside: cards.filter((card) => !inside(card, sheet)).length,
+              scrolls: root.scrollWidth > innerWidth || root.scrollHeight > innerHeight,
+            };
+          }, start);
+          const left = (width - sheetWidth) / 2;
+          assert.deepEqual(seen, {
+            sheet: [left, 0, left + sheetWidth, height], sheetInView: true, startInSheet: true, cardsOutside: 0, scrolls: false,
+          });
+          assert.deepEqual(log.pageErrors(), []);
+        } finally {
+          await context.close();
+        }
+      });
+    }
   }
 });
 

@@ -85,13 +85,14 @@ function watchMicrophoneTracks() {
   };
 }
 
-async function openLanding({ microphone = true, audio = true, initScripts = [], ...options } = {}) {
+async function openLanding({ microphone = true, audio = true, initScripts = [], blocked = [], ...options } = {}) {
   const opened = await openPage(session.browser, { microphone, ...options });
   const { page } = opened;
+  for (const address of blocked) await page.route(address, (route) => route.fulfill({ status: 404, body: '' }));
   await page.addInitScript(recordHeadings);
   await page.addInitScript(watchMicrophoneTracks);
   await page.addInitScript(recordPlaybackStarts);
-  for (const script of initScripts) await page.addInitScript(script);
+  for (const script of initScripts) await page.addInitScript(...[script].flat());
   await page.route('**/development/audio/**', (route) => {
     const name = new URL(route.request().url()).pathname.replace(/^.*\/development\/audio\//, '');
     const file = audio ? clipFiles[name] : undefined;
@@ -215,6 +216,24 @@ describe('the microphone gate', { concurrency: true }, () => {
     });
   }
 
+  // The language comes from the language object alone: without the course
+  // script the stored Thai choice still holds.
+  test('without the course script a stored Thai choice still speaks Thai', async () => {
+    const { context, page, log } = await openLanding({
+      initScripts: [() => localStorage.setItem('vel-tanor-language-manual', 'th')],
+      blocked: ['**/development/js/course.js'],
+    });
+    try {
+      assert.equal(await page.evaluate(() => typeof window.VelCourse), 'undefined');
+      assert.equal(await page.textContent('#microphoneGateMessage'), THAI_GATE_MESSAGE);
+      assert.equal(await page.getAttribute('#microphoneGateButton', 'aria-label'), THAI_GATE_LABEL);
+      assert.equal(await page.getAttribute('#languageFlag', 'aria-label'), 'Switch to English');
+      assert.deepEqual(log.pageErrors(), []);
+    } finally {
+      await context.close();
+    }
+  });
+
   test('in Thai the gate speaks Thai while the story stays English', async () => {
     const { context, page } = await openLanding({ locale: 'th-TH' });
     try {
@@ -298,6 +317,38 @@ describe('the story', { concurrency: true }, () => {
       const leftAt = Number(await page.evaluate(() => sessionStorage.getItem('test.leftAt')));
       const expected = yesMs + 900 + 1000 + welcomeMs + 400 + 1000;
       assertAbout(leftAt - answeredAt, expected, 'from "yes, ready" to Module 1');
+    } finally {
+      await context.close();
+    }
+  });
+
+  // After the farewell's home button the landing page begins the course
+  // again: the story leads into Module 1, and no record is lost.
+  test('after the whole course the story leads into Module 1 again, every record kept', async () => {
+    const finished = {
+      'veltanor.module1.progress.v1.section.1': '["ant"]', 'veltanor.module1.completed': '1', 'veltanor.module2.unlocked': '1',
+      'veltanor.module2.progress.v1': '{"section":2}', 'veltanor.module2.completed': '1',
+      'veltanor.module3.section1.completed': '1', 'veltanor.module3.completed': '1',
+    };
+    const seedOnce = (records) => {
+      if (sessionStorage.getItem('test.seeded')) return;
+      for (const [key, value] of Object.entries(records)) localStorage.setItem(key, value);
+      sessionStorage.setItem('test.seeded', '1');
+    };
+    const { context, page } = await openLanding({ initScripts: [[seedOnce, finished]] });
+    try {
+      await passGate(page);
+      await page.waitForSelector('#startButton:not([disabled])');
+      await page.click('#startButton');
+      await page.waitForSelector('#yesButton:visible');
+      const arrival = page.waitForRequest(/\/development\/module[123]\.html/, { timeout: 60000 });
+      await page.click('#yesButton');
+      const address = new URL((await arrival).url());
+      assert.equal(address.pathname + address.search, '/development/module1.html');
+      await page.waitForURL('**/development/module1.html');
+      const kept = await page.evaluate((keys) => Object.fromEntries(keys.map((key) => [key, localStorage.getItem(key)])),
+        Object.keys(finished));
+      assert.deepEqual(kept, finished);
     } finally {
       await context.close();
     }

@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { siteRoot } from './support/index.mjs';
+import { mediaRoot } from './support/index.mjs';
 import {
   SLUGS, SUMMARY_KEY, listKey, playbacks, readBoard, readProgress, tap, useModule1Browser, waitForPlayback,
 } from './fixtures/module1/module1-page.mjs';
@@ -43,9 +43,15 @@ test('a spoken answer finishes the card: flip, star, light, saved list and summa
   assert.equal(reference, 'audio/learner/word-only/ant.mp3');
   assert.ok(Number(score) < 1.55 && verdict !== 'different', line.text);
   await page.waitForSelector('#b01.module1-complete .module1-reward');
-  assert.ok(await hasClass(page, '#b01', 'module1-flip'));
   assert.deepEqual(await (await flipStart).jsonValue(), { hovered: true, animation: 'module1-card-flip' },
     'the card flips under the pointer that tapped it');
+  // Once the flip has played, the finished card bounces under the pointer
+  // again, as one restored from storage does.
+  await page.waitForSelector('#b01.module1-complete:not(.module1-flip)');
+  await page.mouse.move(2, 2);
+  await page.hover('#b01', { force: true });
+  assert.equal(await page.$eval('#b01', (card) => card.matches(':hover') && getComputedStyle(card).animationName),
+    'module1-hover-bounce');
   assert.equal(await page.textContent('#b01 .module1-reward'), '\u2605');
   const board = await readBoard(page);
   assert.deepEqual({ lit: board.lit, strip: board.strip }, { lit: 1, strip: '1 of 26 completed' });
@@ -81,7 +87,7 @@ test('a tap while an answer is compared: the older item neither finishes its car
     const held = new Promise((resolve) => { page.__releaseReference = resolve; });
     await page.route(/\/audio\/learner\/word-only\/ant\.mp3/, async (route) => {
       await held;
-      await route.fulfill({ status: 200, contentType: 'audio/mpeg', body: fs.readFileSync(path.join(siteRoot, 'development/audio/learner/word-only/ant.mp3')) });
+      await route.fulfill({ status: 200, contentType: 'audio/mpeg', body: fs.readFileSync(path.join(mediaRoot, 'development/audio/learner/word-only/ant.mp3')) });
     });
   },
 }, async ({ page, log }) => {

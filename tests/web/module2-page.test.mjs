@@ -57,7 +57,7 @@ async function buildWord(page, log, word, { lastOfEqual = false } = {}) {
     const from = log.mark();
     lastTapFrom = from;
     let index;
-    await tapUntil(async () => { index = await tapTile(page, { letter: word[i], last: lastOfEqual }); },
+    await tapUntil(page, async () => { index = await tapTile(page, { letter: word[i], last: lastOfEqual }); },
       () => log.find(PLAY + `audio/learner/characters/${word[i]}.mp3.`, { from }).length > 0, `${word}[${i}]`);
     tapped.push(index);
     if (i < word.length - 1) {
@@ -69,8 +69,8 @@ async function buildWord(page, log, word, { lastOfEqual = false } = {}) {
 }
 
 /** Taps until the tap takes effect (the page refuses taps while a spoken chain still runs). */
-function tapUntil(tap, took, what) {
-  return repeatUntilTaken(tap, took, what, 'tap');
+function tapUntil(page, tap, took, what) {
+  return repeatUntilTaken(page, tap, took, what, 'tap');
 }
 
 /** Waits until `source` has started `count` times since `from`. */
@@ -182,7 +182,7 @@ describe('Module 2', { concurrency: true }, () => {
 
       let from = log.mark();
       let wrongIndex;
-      await tapUntil(async () => { wrongIndex = await tapTile(page, { notLetter: first[0] }); },
+      await tapUntil(page, async () => { wrongIndex = await tapTile(page, { notLetter: first[0] }); },
         async () => (await tiles(page))[wrongIndex].wrong, 'a wrong tile');
       await pause(700);
       assert.deepEqual(played(log, from), [], 'a wrong tile shakes and plays nothing');
@@ -204,7 +204,7 @@ describe('Module 2', { concurrency: true }, () => {
       assert.deepEqual(await sectionRecords(page), { built: null, completed: null }, 'nothing stored before the last word');
       from = log.mark();
       await buildWord(page, log, third);
-      await waitForPlay(log, 'audio/teacher/announcements/let-us-read-words.mp3', { from, timeout: 40000 });
+      await waitForPlay(log, 'audio/teacher/announcements/let-us-read-words.mp3', { from, timeout: LONG_MS });
       assert.deepEqual(await sectionRecords(page), { built: '{"section":2}', completed: null },
         'the built words are recorded for a restart to continue with reading');
       assert.deepEqual(rewardsGiven(await page.evaluate(() => window.__events)),
@@ -228,7 +228,7 @@ describe('Module 2', { concurrency: true }, () => {
         const word = await presentationEnded(page, log, 'then-spell', 0);
         assert.equal(word.length, start < 9 ? 3 : 5, word);
         const { lastTapFrom } = await buildWord(page, log, word);
-        await waitForPlay(log, 'audio/teacher/spell/then-spell.mp3', { from: lastTapFrom, timeout: 40000 });
+        await waitForPlay(log, 'audio/teacher/spell/then-spell.mp3', { from: lastTapFrom, timeout: LONG_MS });
         assert.deepEqual(rewardsGiven(await page.evaluate(() => window.__events)), rewards);
       } finally {
         await context.close();
@@ -244,9 +244,9 @@ describe('Module 2', { concurrency: true }, () => {
       assert.notEqual(word[1], word[0], word);
       const index = (await tiles(page)).findIndex((tile) => tile.char === word[1]);
       const tile = page.locator('#choice-area .choice').nth(index);
-      await tapUntil(() => tile.click({ force: true }), async () => (await tiles(page))[index].wrong, 'the early tap');
+      await tapUntil(page, () => tile.click({ force: true }), async () => (await tiles(page))[index].wrong, 'the early tap');
       let from = log.mark();
-      await tapUntil(() => tapTile(page, { letter: word[0] }),
+      await tapUntil(page, () => tapTile(page, { letter: word[0] }),
         () => log.find(PLAY + `audio/learner/characters/${word[0]}.mp3.`, { from }).length > 0, 'the first letter');
       await page.waitForFunction(() => document.querySelector('.target-slot img'), null, { timeout: LONG_MS });
       const bounce = page.waitForFunction((i) => {
@@ -255,7 +255,7 @@ describe('Module 2', { concurrency: true }, () => {
           { wrong: element.classList.contains('wrong'), hovered: element.matches(':hover'), animation: getComputedStyle(element).animationName };
       }, index, { polling: 'raf', timeout: LONG_MS });
       from = log.mark();
-      await tapUntil(() => tile.click({ force: true }),
+      await tapUntil(page, () => tile.click({ force: true }),
         () => log.find(PLAY + `audio/learner/characters/${word[1]}.mp3.`, { from }).length > 0, 'the same tile, now right');
       assert.deepEqual(await (await bounce).jsonValue(), { wrong: true, hovered: true, animation: 'vel-bounce' });
     } finally {
@@ -275,7 +275,7 @@ describe('Module 2', { concurrency: true }, () => {
       assert.ok(letters.filter((letter) => !'umbrella'.includes(letter)).length === letters.length - 8);
       const { tapped, lastTapFrom } = await buildWord(page, log, word, { lastOfEqual: true });
       assert.ok(tapped[5] > tapped[6], 'the later l tile went into the first l slot');
-      await waitForPlay(log, 'audio/teacher/announcements/let-us-read-words.mp3', { from: lastTapFrom, timeout: 40000 });
+      await waitForPlay(log, 'audio/teacher/announcements/let-us-read-words.mp3', { from: lastTapFrom, timeout: LONG_MS });
       assert.equal(await page.$$eval('.target-slot img', (all) => all.map((img) => img.alt).join('')), 'umbrella');
       assert.deepEqual(rewardsGiven(await page.evaluate(() => window.__events)),
         ['shake', 'shake over', 'rainbow', 'rainbow over']);
@@ -313,7 +313,7 @@ describe('Module 2', { concurrency: true }, () => {
 
       const wrong = choices.find((word) => word !== target);
       let from = log.mark();
-      await tapUntil(() => tapWord(page, wrong),
+      await tapUntil(page, () => tapWord(page, wrong),
         () => page.$eval(`.read-choice[data-word="${wrong}"]`, (button) => button.classList.contains('read-wrong')), 'a wrong word');
       await waitForPlay(log, `audio/teacher/words_only/${target}.mp3`, { from });
       // The prompt's optional "for me" tag may still start after the mark.
@@ -323,7 +323,7 @@ describe('Module 2', { concurrency: true }, () => {
       assert.deepEqual(await readingChoices(page), choices, 'the same four buttons stay');
 
       from = log.mark();
-      await tapUntil(() => tapWord(page, target), async () => (await stripLabel(page)) === '1 of 2 completed', 'the target');
+      await tapUntil(page, () => tapWord(page, target), async () => (await stripLabel(page)) === '1 of 2 completed', 'the target');
       const other = choices.find((word) => word !== target && word !== wrong);
       await pause(300);
       await tapWord(page, other);
@@ -345,7 +345,7 @@ describe('Module 2', { concurrency: true }, () => {
       assert.ok(secondChoices.includes(second) && !secondChoices.includes(target), `${second} after ${target}: ${secondChoices}`);
       assert.ok(secondChoices.every((word) => word.length === 3));
       assert.equal(await page.textContent('#reading-target-box'), '', 'a new round clears the answer box');
-      await tapUntil(() => tapWord(page, second), async () => (await stripLabel(page)) === '2 of 2 completed', 'the second target');
+      await tapUntil(page, () => tapWord(page, second), async () => (await stripLabel(page)) === '2 of 2 completed', 'the second target');
       await page.waitForFunction(() => window.__events.some((event) => event.what === 'vel-reward-rainbow' && event.kind === 'removed'),
         null, { timeout: LONG_MS });
       assert.deepEqual(rewardsGiven(await page.evaluate(() => window.__events)), ['shake', 'shake over', 'rainbow', 'rainbow over']);
@@ -373,7 +373,7 @@ describe('Module 2', { concurrency: true }, () => {
       const choices = await readingChoices(page);
       assert.ok(choices.includes('yo-yo') && choices.every((word) => Math.min(word.length, 5) === 5), `${choices}`);
       const from = log.mark();
-      await tapUntil(() => tapWord(page, 'yo-yo'), async () => (await stripLabel(page)) !== `${depth - 1} of ${depth} completed`, 'yo-yo');
+      await tapUntil(page, () => tapWord(page, 'yo-yo'), async () => (await stripLabel(page)) !== `${depth - 1} of ${depth} completed`, 'yo-yo');
       await waitForPlay(log, 'audio/teacher/prompts/read/this-is-the-word.mp3', { from });
       assert.deepEqual(await confirmationLetters(page), ['y', 'o', 'text:-', 'y', 'o']);
       assert.equal(await page.textContent('#reading-target-box'), 'yo-yo');

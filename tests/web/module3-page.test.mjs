@@ -50,8 +50,8 @@ function openModule3(query, { random, course, locale } = {}) {
 }
 
 /** Presses until the press takes effect (the page drops keys while a spoken chain runs). */
-function pressUntil(press, took, what) {
-  return repeatUntilTaken(press, took, what, 'key');
+function pressUntil(page, press, took, what) {
+  return repeatUntilTaken(page, press, took, what, 'key');
 }
 
 const typed = (page) => page.$$eval('#typing-output .typing-letter', (all) => all.map((span) => span.textContent).join(''));
@@ -60,6 +60,12 @@ const stripLabel = (page) => page.getAttribute('#module3-progress', 'aria-label'
 const keySelector = (letter) => `.typing-key[data-char="${letter}"]`;
 const lastKey = (page) => page.evaluate(() => window.__keys.at(-1));
 const events = (page) => page.evaluate(() => window.__events);
+// The lines an element's text is drawn on.
+const lineCount = (page, selector) => page.$eval(selector, (element) => {
+  const range = document.createRange();
+  range.selectNodeContents(element);
+  return new Set([...range.getClientRects()].map((box) => Math.round(box.top))).size;
+});
 
 /** A letter the word does not hold; `skip` letters are left out as well. */
 function wrongLetter(word, skip = '') {
@@ -68,7 +74,7 @@ function wrongLetter(word, skip = '') {
 
 /** A wrong key, pressed until the page took it (its key shakes). */
 async function pressWrong(page, letter) {
-  await pressUntil(async () => {
+  await pressUntil(page, async () => {
     await page.$eval(keySelector(letter), (key) => key.classList.remove('wrong-key'));
     await page.keyboard.press(letter);
   }, () => page.$eval(keySelector(letter), (key) => key.classList.contains('wrong-key')), `wrong ${letter}`);
@@ -78,7 +84,7 @@ async function pressWrong(page, letter) {
 async function typeRest(page, word, { tap = false } = {}) {
   for (let done = (await typed(page)).length; done < word.length; done = (await typed(page)).length) {
     const letter = word[done];
-    await pressUntil(() => (tap ? page.locator(keySelector(letter)).click({ force: true }) : page.keyboard.press(letter)),
+    await pressUntil(page, () => (tap ? page.locator(keySelector(letter)).click({ force: true }) : page.keyboard.press(letter)),
       async () => (await typed(page)).length > done, `${word}[${done}]`);
   }
 }
@@ -156,7 +162,7 @@ describe('Module 3', { concurrency: true }, () => {
       // An upper-case key types lower case; the rest by taps on the on-screen keys.
       from = log.mark();
       const flashesFrom = (await events(page)).length;
-      await pressUntil(() => page.keyboard.press(first[0].toUpperCase()), async () => (await typed(page)).length === 1, 'Shift');
+      await pressUntil(page, () => page.keyboard.press(first[0].toUpperCase()), async () => (await typed(page)).length === 1, 'Shift');
       assert.equal(await typed(page), first[0]);
       const flashes = (await events(page)).slice(flashesFrom).filter((event) => event.kind === 'flash');
       assert.ok(flashes.some((event) => event.what === 'correct-key' && event.on === first[0]), 'the right key lights up');
@@ -209,12 +215,12 @@ describe('Module 3', { concurrency: true }, () => {
       assert.ok(restart.length === 1 || (restart.length === 2 && /snippets\/(giggle|giggle-no|laugh-mildly)\.mp3$/.test(restart[0])),
         `a restart: maybe a laugh, then an encouragement, no prompt: ${restart}`);
       assert.equal(await board(page), m1);
-      await pressUntil(() => page.keyboard.press(m1[0]), async () => (await typed(page)).length === 1, 'first letter');
+      await pressUntil(page, () => page.keyboard.press(m1[0]), async () => (await typed(page)).length === 1, 'first letter');
       assert.equal(await board(page), '', 'the word disappears at its first right letter');
       from = log.mark();
       await pressWrong(page, mw);
       await waitForPlay(log, 'audio/teacher/snippets/ahem.mp3', { from });
-      await pressUntil(() => page.keyboard.press(m1[1]), async () => (await typed(page)).length === 2, 'second letter');
+      await pressUntil(page, () => page.keyboard.press(m1[1]), async () => (await typed(page)).length === 2, 'second letter');
       from = log.mark();
       await pressWrong(page, mw);
       await waitForPlay(log, 'audio/teacher/snippets/ahem.mp3', { from });
@@ -248,6 +254,7 @@ describe('Module 3', { concurrency: true }, () => {
         'thank you for learning with vel tanor!',
         'we are constantly working to improve vel tanor and introduce new words, activities, and learning opportunities.',
         'we hope you enjoyed learning with us.', 'see you again soon!']);
+      assert.deepEqual([await page.textContent('#farewell-home'), await lineCount(page, '#farewell-home')], ['home', 1]);
       const beforeKeys = await typed(page);
       await page.keyboard.press('a');
       assert.equal((await lastKey(page)).prevented, false, 'no key input after the farewell');
@@ -282,6 +289,7 @@ describe('Module 3', { concurrency: true }, () => {
         'หวังว่าคุณจะสนุกกับการเรียนรู้ไปกับเรา', 'แล้วพบกันใหม่นะ!']);
       assert.equal(await page.textContent('#farewell-home'), 'หน้าหลัก');
       await page.evaluate(() => document.fonts.ready);
+      assert.equal(await lineCount(page, '#farewell-home'), 1, 'the home button\'s word on one line');
       for (const selector of ['.farewell-message p', '#farewell-home']) await assertThaiFromOwnFace(page, selector);
     } finally {
       await context.close();
@@ -297,8 +305,8 @@ describe('Module 3', { concurrency: true }, () => {
       assert.equal(await promptEnded(page, log, 0), 'yo-yo');
       assert.equal(await stripLabel(page), `${depth - 1} of ${depth} completed`, 'the earlier lights are lit');
       const from = log.mark();
-      await pressUntil(() => page.keyboard.press('y'), async () => (await typed(page)).length === 1, 'y');
-      await pressUntil(() => page.keyboard.press('o'), async () => (await typed(page)).length >= 2, 'o');
+      await pressUntil(page, () => page.keyboard.press('y'), async () => (await typed(page)).length === 1, 'y');
+      await pressUntil(page, () => page.keyboard.press('o'), async () => (await typed(page)).length >= 2, 'o');
       await page.waitForFunction(() => document.querySelectorAll('#typing-output .typing-letter').length === 3);
       assert.equal(await typed(page), 'yo-', 'the hyphen follows the first o by itself');
       await typeRest(page, 'yo-yo');

@@ -1,7 +1,8 @@
 // Closing the program and starting it again, in the real desktop host on a
 // virtual desktop with one profile kept across the runs: each start passes the
 // landing page's gate and introduction as a child would, and "yes, ready"
-// leads into the module the child had reached. Between the runs the module
+// leads into the module the child had reached, and after the whole course into
+// Module 1 again. Between the runs the module
 // page writes what the end of the module leaves in storage, instead of
 // playing it through. Where each combination of records leads, sections
 // included, is checked in Chromium (course-menu.test.mjs).
@@ -65,7 +66,10 @@ const STARTS = [
   }],
   // The end of Module 2: its words built, then its reading done.
   ['module2.html', { 'veltanor.module2.progress.v1': '{"section":2}', 'veltanor.module2.completed': '1' }],
-  ['module3.html', {}],
+  // The end of Module 3, the farewell: the whole course is done.
+  ['module3.html', { 'veltanor.module3.section1.completed': '1', 'veltanor.module3.completed': '1' }],
+  // After the course the road begins again at Module 1.
+  ['module1.html', {}],
 ];
 
 test('the real host: every restart continues in the module the child had reached', { timeout: 600000 }, async () => {

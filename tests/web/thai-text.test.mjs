@@ -1,7 +1,9 @@
 // Thai texts are drawn with the site's own Thai face, so that they can be
 // read on a machine that has no Thai font at all (this one has none): the
 // landing gate, the course menu on the landing and module pages, the about
-// page. The farewell's are checked where Module 3's test reaches it.
+// page. The farewell's are checked where Module 3's test reaches it. Each Thai
+// text also keeps clear of what lies around it: the menu's red pins, and the
+// about page's Continue stays in view.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { useSiteAndBrowser, openPage, assertThaiFromOwnFace } from './support/index.mjs';
@@ -13,8 +15,8 @@ const THAI_FONT_FILES = /\/fonts\/NotoSansThaiLooped-[A-Za-z]+\.ttf$/;
 
 // A Thai interface, as the language choice stored by the flag gives it; with
 // `withoutThaiFace` every request for the Thai font fails, as if it were absent.
-async function openThai(name, { withoutThaiFace = false } = {}) {
-  const opened = await openPage(session.browser, { locale: 'en-GB' });
+async function openThai(name, { withoutThaiFace = false, viewport } = {}) {
+  const opened = await openPage(session.browser, { locale: 'en-GB', ...(viewport ? { viewport } : {}) });
   const { page } = opened;
   await page.addInitScript(() => localStorage.setItem('vel-tanor-language-manual', 'th'));
   // Voices play no part here.
@@ -76,5 +78,111 @@ describe('Thai texts', { concurrency: true }, () => {
         await withoutFace.context.close();
       }
     });
+  }
+});
+
+// The menu's area drawn three times: the texts' ink is where the notes drawn
+// with and without their texts differ (pins hidden), the pins are the red
+// pixels of the notes drawn without their texts. The page decodes the
+// screenshots itself. A drawing made while the notes still moved is made
+// again.
+async function inkAndPins(page, clip) {
+  const places = () => page.$$eval(NOTE, (all) => JSON.stringify(all.map((note) => note.getBoundingClientRect())));
+  for (;;) {
+    const before = await places();
+    const drawn = await drawInkAndPins(page, clip);
+    if (await places() === before) return drawn;
+  }
+}
+
+async function drawInkAndPins(page, clip) {
+  const drawWith = async (css) => {
+    const sheet = await page.addStyleTag({ content: css });
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    const picture = await page.screenshot({ clip, animations: 'disabled' });
+    await sheet.evaluate((element) => element.remove());
+    return picture.toString('base64');
+  };
+  const pictures = [await drawWith(PIN_HIDDEN), await drawWith(`${PIN_HIDDEN} ${TEXT_HIDDEN}`), await drawWith(TEXT_HIDDEN)];
+  return page.evaluate(async (encoded) => {
+    const decode = async (base64) => {
+      const bitmap = await createImageBitmap(await (await fetch(`data:image/png;base64,${base64}`)).blob());
+      const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+      const context = canvas.getContext('2d');
+      context.drawImage(bitmap, 0, 0);
+      return context.getImageData(0, 0, bitmap.width, bitmap.height);
+    };
+    const [texts, none, pinned] = await Promise.all(encoded.map(decode));
+    const ink = [];
+    const pins = [];
+    for (let i = 0; i < texts.data.length; i += 4) {
+      const at = [(i / 4) % texts.width, Math.floor(i / 4 / texts.width)];
+      let difference = 0;
+      for (let c = 0; c < 3; c += 1) difference += Math.abs(texts.data[i + c] - none.data[i + c]);
+      if (difference > 30) ink.push(at);
+      // The pin's red (#b6382d and its shading), far from the cork's brown.
+      const [r, g, b] = [pinned.data[i], pinned.data[i + 1], pinned.data[i + 2]];
+      if (r - g > 90 && r - b > 90) pins.push(at);
+    }
+    return { ink, pins };
+  }, pictures);
+}
+
+const NOTE = '.course-menu-panel button';
+const TEXT_HIDDEN = `${NOTE} { color: transparent !important; }`;
+const PIN_HIDDEN = `${NOTE}::before { visibility: hidden !important; }`;
+
+// What a parent meets in the menu: every note's text, tone marks included,
+// drawn clear of the note's red pin, in the program's window and a wide one.
+describe('the menu\'s red pins keep clear of the Thai texts', { concurrency: true }, () => {
+  for (const viewport of [{ width: 396, height: 704 }, { width: 1280, height: 720 }]) {
+    for (const name of ['index.html', 'module1.html']) {
+      test(`${name} at ${viewport.width} x ${viewport.height}`, async () => {
+        const { context, page } = await openThai(name, { viewport });
+        try {
+          // Module 1 lays out its board first.
+          if (name === 'module1.html') await page.waitForSelector('#app-canvas[data-scale-profile]');
+          await openMenu(page);
+          await page.evaluate(() => document.fonts.ready);
+          assert.equal(await page.textContent('[data-course-text="resetAll"]'), 'รีเซ็ตทั้งหมด');
+          const box = await page.locator('.course-menu-panel').boundingBox();
+          const clip = { x: 0, y: 0, width: viewport.width, height: Math.min(viewport.height, Math.ceil(box.y + box.height)) };
+          const { ink, pins } = await inkAndPins(page, clip);
+          assert.ok(ink.length > 500 && pins.length > 50, `the texts (${ink.length} pixels) and pins (${pins.length}) are seen`);
+          // A pin pixel, or one next to it, that is also ink of a text.
+          const nearPin = new Set();
+          for (const [x, y] of pins) for (let dx = -1; dx <= 1; dx += 1) for (let dy = -1; dy <= 1; dy += 1) nearPin.add(`${x + dx},${y + dy}`);
+          const covered = ink.filter(([x, y]) => nearPin.has(`${x},${y}`));
+          assert.deepEqual(covered.slice(0, 5), [], `${covered.length} pixels of text touch a pin`);
+        } finally {
+          await context.close();
+        }
+      });
+    }
+  }
+});
+
+// The about page fits the program's window in both languages: Continue is
+// seen without scrolling.
+describe('the about page\'s Continue without a scroll', { concurrency: true }, () => {
+  for (const language of ['en', 'th']) {
+    for (const viewport of [{ width: 396, height: 704 }, { width: 1280, height: 720 }]) {
+      test(`${language} at ${viewport.width} x ${viewport.height}`, async () => {
+        const { context, page } = await openPage(session.browser, { locale: 'en-GB', viewport });
+        try {
+          await page.addInitScript((chosen) => localStorage.setItem('vel-tanor-language-manual', chosen), language);
+          await page.goto(pageUrl('about.html'));
+          await page.evaluate(() => document.fonts.ready);
+          assert.equal(await page.textContent('#about-continue-label'), language === 'th' ? 'ดำเนินการต่อ' : 'Continue');
+          const seen = await page.evaluate(() => {
+            const box = document.getElementById('about-go-back').getBoundingClientRect();
+            return { scrollY, inView: box.top >= 0 && box.bottom <= innerHeight && box.left >= 0 && box.right <= innerWidth };
+          });
+          assert.deepEqual(seen, { scrollY: 0, inView: true });
+        } finally {
+          await context.close();
+        }
+      });
+    }
   }
 });

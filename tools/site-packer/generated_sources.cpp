@@ -120,6 +120,11 @@ void write_if_changed(const std::filesystem::path& path, const std::string& cont
         }
     }
     const std::filesystem::path partial = path.string() + ".partial";
+    // Ninja makes the folders of a command's outputs, other generators do not.
+    if (path.has_parent_path()) {
+        std::error_code error;
+        std::filesystem::create_directories(path.parent_path(), error);
+    }
     {
         std::ofstream out(partial, std::ios::binary | std::ios::trunc);
         out.write(contents.data(), static_cast<std::streamsize>(contents.size()));

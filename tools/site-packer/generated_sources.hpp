@@ -19,7 +19,7 @@ struct GeneratedSources {
 GeneratedSources generate_sources(const PackedSite& site, const std::filesystem::path& blobs_file);
 
 // Replaces `path` only when its contents differ, so that an unchanged site
-// recompiles nothing.
+// recompiles nothing; makes the folder it lies in when it is missing.
 void write_if_changed(const std::filesystem::path& path, const std::string& contents);
 
 }  // namespace veltanor

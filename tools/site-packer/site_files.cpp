@@ -13,9 +13,10 @@
 
 namespace veltanor {
 
-std::vector<SiteFilePath> list_site_files(const std::filesystem::path& folder) {
+namespace {
+
+void append_folder_files(const std::filesystem::path& folder, std::vector<SiteFilePath>& files) {
     namespace fs = std::filesystem;
-    std::vector<SiteFilePath> files;
     std::error_code error;
     fs::recursive_directory_iterator walk(folder, fs::directory_options::none, error);
     if (error) {
@@ -36,8 +37,27 @@ std::vector<SiteFilePath> list_site_files(const std::filesystem::path& folder) {
     if (error) {
         throw SitePackError("cannot walk the site folder " + folder.string() + ": " + error.message());
     }
+}
+
+}  // namespace
+
+std::vector<SiteFilePath> list_site_files(const std::filesystem::path& folder) {
+    return list_site_files(std::span<const std::filesystem::path>(&folder, 1));
+}
+
+std::vector<SiteFilePath> list_site_files(std::span<const std::filesystem::path> folders) {
+    std::vector<SiteFilePath> files;
+    for (const std::filesystem::path& folder : folders) {
+        append_folder_files(folder, files);
+    }
     std::sort(files.begin(), files.end(),
               [](const SiteFilePath& a, const SiteFilePath& b) { return a.key < b.key; });
+    for (std::size_t i = 1; i < files.size(); ++i) {
+        if (files[i].key == files[i - 1].key) {
+            throw SitePackError("the files " + files[i - 1].path.string() + " and " + files[i].path.string() +
+                                " would both be served as \"" + files[i].key + "\"; remove one");
+        }
+    }
     std::vector<std::string> keys;
     keys.reserve(files.size());
     for (const SiteFilePath& file : files) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,12 @@ struct SiteFilePath {
 // Every file under `folder`, recursively, sorted by key. Throws SitePackError
 // when the folder cannot be walked or two files would answer to the same key.
 std::vector<SiteFilePath> list_site_files(const std::filesystem::path& folder);
+
+// The files of several folders laid over each other into one site (the
+// pages' folder and the folder the build generates media into): every file
+// of each, sorted by key. A key found in two folders is refused like any
+// other collision.
+std::vector<SiteFilePath> list_site_files(std::span<const std::filesystem::path> folders);
 
 // Throws SitePackError naming the file when it cannot be read whole.
 std::vector<std::uint8_t> read_site_file(const SiteFilePath& file);

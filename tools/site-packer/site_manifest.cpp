@@ -7,9 +7,9 @@
 
 namespace veltanor {
 
-std::string describe_site_folder(const std::filesystem::path& folder) {
+std::string describe_site_folders(std::span<const std::filesystem::path> folders) {
     std::ostringstream out;
-    for (const SiteFilePath& file : list_site_files(folder)) {
+    for (const SiteFilePath& file : list_site_files(folders)) {
         std::error_code error;
         const auto size = std::filesystem::file_size(file.path, error);
         const auto modified = std::filesystem::last_write_time(file.path, error);

@@ -1,11 +1,12 @@
-// site-packer: turns the site folder into the generated sources of the
-// embedded store.
-//   site-packer scan <site folder> <manifest file>
-//   site-packer pack <site folder> <output folder> <cache folder>
+// site-packer: turns the site's folders (the pages, and the media the build
+// generated) into the generated sources of the embedded store.
+//   site-packer scan <manifest file> <site folder>...
+//   site-packer pack <output folder> <cache folder> <site folder>...
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 #include "tools/site-packer/blob_compression.hpp"
 #include "tools/site-packer/generated_sources.hpp"
@@ -18,16 +19,17 @@ namespace {
 using namespace veltanor;
 
 int usage() {
-    std::fputs("usage: site-packer scan <site folder> <manifest file>\n"
-               "       site-packer pack <site folder> <output folder> <cache folder>\n",
-               stderr);
+    std::fputs(
+        "usage: site-packer scan <manifest file> <site folder>...\n"
+        "       site-packer pack <output folder> <cache folder> <site folder>...\n",
+        stderr);
     return 2;
 }
 
-void pack(const std::filesystem::path& folder, const std::filesystem::path& output,
+void pack(const std::vector<std::filesystem::path>& folders, const std::filesystem::path& output,
           const std::filesystem::path& cache_folder) {
     std::vector<SiteFile> files;
-    for (const SiteFilePath& path : list_site_files(folder)) {
+    for (const SiteFilePath& path : list_site_files(folders)) {
         files.push_back({path.key, read_site_file(path)});
     }
     const BlobCache cache(cache_folder);
@@ -49,12 +51,13 @@ void pack(const std::filesystem::path& folder, const std::filesystem::path& outp
 int main(int argc, char** argv) {
     const std::string_view command = argc > 1 ? argv[1] : "";
     try {
-        if (command == "scan" && argc == 4) {
-            write_if_changed(argv[3], describe_site_folder(argv[2]));
+        if (command == "scan" && argc >= 4) {
+            const std::vector<std::filesystem::path> folders(argv + 3, argv + argc);
+            write_if_changed(argv[2], describe_site_folders(folders));
             return 0;
         }
-        if (command == "pack" && argc == 5) {
-            pack(argv[2], argv[3], argv[4]);
+        if (command == "pack" && argc >= 5) {
+            pack(std::vector<std::filesystem::path>(argv + 4, argv + argc), argv[2], argv[3]);
             return 0;
         }
     } catch (const std::exception& error) {

@@ -1,5 +1,5 @@
 // The browser-test harness: import everything from here.
-export { repoRoot, siteRoot, serverProgram } from './paths.mjs';
+export { repoRoot, siteRoot, mediaRoot, serverProgram } from './paths.mjs';
 export { startSite } from './site-server.mjs';
 export { startStaticServer } from './static-server.mjs';
 export { launchBrowser, openPage } from './browser.mjs';

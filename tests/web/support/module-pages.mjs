@@ -12,8 +12,31 @@ export const LONG_MS = 120000;
 export const PLAY = 'Playback started (wait): ';
 
 /**
+ * Init script: records every busy flag the page's spoken chains use
+ * (VelCommon.busyFlag of js/common.js) in window.__busyFlags, so that a test
+ * can tell when no chain runs.
+ */
+export function busyFlagRecorder() {
+  window.__busyFlags = [];
+  let shared;
+  Object.defineProperty(window, 'VelCommon', {
+    configurable: true,
+    get: () => shared,
+    set(value) {
+      const make = value.busyFlag;
+      value.busyFlag = (...args) => {
+        const flag = make(...args);
+        window.__busyFlags.push(flag);
+        return flag;
+      };
+      shared = value;
+    },
+  });
+}
+
+/**
  * Opens `address` in a new context with pageEventRecorder (watching
- * `watchedIds` besides the body) and then `initScripts` installed, every wait
+ * `watchedIds` besides the body), busyFlagRecorder and then `initScripts` installed, every wait
  * on the page LONG_MS. `random` fixes Math.random; `course` is served in place
  * of js/course.js. Resolves { context, page, log } as openPage does.
  */
@@ -24,6 +47,7 @@ export async function openModulePage(browser, address, {
   const { page } = opened;
   page.setDefaultTimeout(LONG_MS);
   await page.addInitScript(pageEventRecorder, watchedIds);
+  await page.addInitScript(busyFlagRecorder);
   for (const script of initScripts) await page.addInitScript(script);
   if (random !== undefined) await page.addInitScript((value) => { Math.random = () => value; }, random);
   if (course) {
@@ -53,18 +77,37 @@ export function waitForPlay(log, source, { from = 0, timeout = LONG_MS } = {}) {
   return log.waitFor(typeof source === 'string' ? PLAY + source + '.' : source, { from, timeout });
 }
 
+const chainRuns = (page) => page.evaluate(() => (window.__busyFlags || []).some((flag) => flag.on));
+
 /**
- * Makes the action until it takes effect (`took()` holds within 1.5 s of a
- * try): the page drops taps and keys that come while a spoken chain still
- * runs, so on a slow machine the action is simply made again. After LONG_MS
- * throws "<what>: the <kind> never took effect".
+ * Makes the action (a tap or key press on `page`) until it takes effect
+ * (`took()` holds). The page drops taps and keys that come while a spoken
+ * chain runs: each try waits until no chain runs (the busy flags that
+ * openModulePage records), and counts as dropped only once no chain runs
+ * again and `took()` still fails. So an action the page took is never made
+ * twice, however late a busy machine shows its effect. A page whose flags are
+ * not recorded gets 1.5 s a try. After LONG_MS throws "<what>: the <kind>
+ * never took effect".
  */
-export async function repeatUntilTaken(act, took, what, kind) {
+export async function repeatUntilTaken(page, act, took, what, kind) {
   const deadline = Date.now() + LONG_MS;
+  const recorded = await page.evaluate(() => Array.isArray(window.__busyFlags));
   for (;;) {
+    if (recorded) await page.waitForFunction(() => !window.__busyFlags.some((flag) => flag.on), null, { polling: 50, timeout: LONG_MS });
     await act();
-    for (const until = Date.now() + 1500; Date.now() < until; await pause(100)) {
-      if (await took()) return;
+    if (recorded) {
+      for (;;) {
+        if (await took()) return;
+        if (!(await chainRuns(page))) {
+          if (await took()) return;
+          break;
+        }
+        await pause(50);
+      }
+    } else {
+      for (const until = Date.now() + 1500; Date.now() < until; await pause(100)) {
+        if (await took()) return;
+      }
     }
     if (Date.now() > deadline) throw new Error(`${what}: the ${kind} never took effect`);
   }

@@ -2,8 +2,9 @@
  * The classroom sheet: a 9:16 element (#app-canvas inside #app-canvas-frame)
  * on which every module page draws, sized in canvas units. The style sheet
  * fits it by itself; this script sizes it to the window's width on desktops
- * without touch, and lets a two-finger pinch size it on touch screens held in
- * landscape. It reads and writes no browser storage.
+ * without touch (to its height in a window wider than 9:16, so the whole
+ * sheet stays in view), and lets a two-finger pinch size it on touch screens
+ * held in landscape. It reads and writes no browser storage.
  *
  * It also holds the small helpers that the module pages share, published as
  * VelCommon: the uniform shuffle and pick, the pause, the busy flag of a
@@ -95,7 +96,21 @@
     characterImage: (letter) => 'images/characters/' + letter + '.webp'
   };
 
-  const shared = { shuffled, pick, delay, busyFlag, audio, play, rewardBells, paths };
+  /**
+   * The sheet's width in a desktop window of the given client size: the
+   * window's width, unless the window is wider than the sheet's 9:16, where
+   * the sheet fits the window's height (and the surround shows beside it).
+   * Cut to hundredths, never rounded up, so the fitted sheet never makes the
+   * window scroll.
+   */
+  function desktopSheetWidth(width, height) {
+    const byWidth = Math.max(1, width);
+    if (!(height > 0)) return byWidth;
+    const byHeight = Math.floor(height * 9 / 16 * 100) / 100;
+    return Math.max(1, Math.min(byWidth, byHeight));
+  }
+
+  const shared = { shuffled, pick, delay, busyFlag, audio, play, rewardBells, paths, desktopSheetWidth };
 
   if (typeof module === 'object' && module.exports) {
     module.exports = shared;
@@ -169,8 +184,10 @@
   function applyVelDesktopCanvasSize() {
     const sheet = sheetElement();
     if (!sheet) return;
-    const width = document.documentElement.clientWidth || window.innerWidth;
-    setSheetWidth(sheet, Math.max(1, width));
+    const root = document.documentElement;
+    const width = root.clientWidth || window.innerWidth;
+    const height = root.clientHeight || window.innerHeight;
+    setSheetWidth(sheet, desktopSheetWidth(width, height));
     sheet.setAttribute('data-desktop-window-scale', 'width-driven');
   }
 

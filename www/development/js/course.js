@@ -275,10 +275,13 @@
   // records by key: the furthest module the child has reached, never one
   // before a module it has finished. Module 1's own summary picks its section
   // (section null); a later module reopens its second section once its first
-  // is done. A reset that removes a module's flags moves the restart back.
+  // is done. Once the whole course is finished the road begins again at
+  // Module 1, every record kept. A reset that removes a module's flags moves
+  // the restart back.
   function resumePlace(records) {
     function set(key) { return records[key] === '1'; }
-    if (set(KEY_MODULE2_COMPLETED) || set(KEY_MODULE3_SECTION1_COMPLETED) || set(KEY_MODULE3_COMPLETED)) {
+    if (set(KEY_MODULE3_SECTION1_COMPLETED) && set(KEY_MODULE3_COMPLETED)) return { module: 1, section: null };
+    if (set(KEY_MODULE2_COMPLETED) || set(KEY_MODULE3_SECTION1_COMPLETED)) {
       return { module: 3, section: set(KEY_MODULE3_SECTION1_COMPLETED) ? 2 : 1 };
     }
     const wordsBuilt = module2WordsBuilt(records[KEY_MODULE2_PROGRESS]);

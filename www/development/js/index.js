@@ -83,10 +83,15 @@
     return new Promise((resolve) => { window.setTimeout(resolve, ms); });
   }
 
-  // The course script reads the language object for every page; without it, English.
+  // Only a missing or unusable language object means English; the course
+  // script plays no part in it.
   function currentLanguage() {
-    const course = window.VelCourse;
-    return course && typeof course.currentLanguage === 'function' ? course.currentLanguage() : 'en';
+    const language = window.VelInterfaceLanguage;
+    try {
+      return language && typeof language.get === 'function' && language.get() === 'th' ? 'th' : 'en';
+    } catch (error) {
+      return 'en';
+    }
   }
 
   function languageOf(event) {

@@ -959,6 +959,19 @@
     }
   }
 
+  // The flip plays once; then the finished card bounces under the pointer
+  // like one restored from storage.
+  function endFlipWithItsAnimation(button) {
+    const ended = (event) => {
+      if (event.target !== button || event.animationName !== 'module1-card-flip') return;
+      button.classList.remove('module1-flip');
+      button.removeEventListener('animationend', ended);
+      button.removeEventListener('animationcancel', ended);
+    };
+    button.addEventListener('animationend', ended);
+    button.addEventListener('animationcancel', ended);
+  }
+
   function finishCard(button, item) {
     if (!markCompleted(item.slug)) {
       return { changed: false, sectionComplete: currentSectionComplete() };
@@ -966,6 +979,7 @@
     const section = currentSection;
     button.disabled = true;
     button.classList.add('module1-flip');
+    endFlipWithItsAnimation(button);
     setTimeout(() => {
       addFinishedMark(button, item, section);
       button.classList.add('module1-complete');
