@@ -75,17 +75,36 @@ private:
         const std::array<net::const_buffer, 2> pieces{
             net::buffer(response_head_), with_body ? net::buffer(response_.body) : net::const_buffer()};
         stream_.expires_after(limits_.send_deadline);
-        net::async_write(stream_, pieces, [self = shared_from_this(), keep](const beast::error_code& error, std::size_t) {
-            if (error) {
-                return;
-            }
-            if (keep) {
-                self->next_request();
-                return;
-            }
-            beast::error_code ignored;
-            self->stream_.socket().shutdown(net::ip::tcp::socket::shutdown_send, ignored);
-        });
+        net::async_write(stream_, pieces,
+                         [self = shared_from_this(), keep](const beast::error_code& error, std::size_t) {
+                             if (error) {
+                                 return;
+                             }
+                             if (keep) {
+                                 self->next_request();
+                                 return;
+                             }
+                             beast::error_code ignored;
+                             self->stream_.socket().shutdown(net::ip::tcp::socket::shutdown_send, ignored);
+                             self->stream_.expires_after(self->limits_.request_deadline);
+                             self->drain();
+                         });
+    }
+
+    // Reads and drops what the client still sends until it closes, the bound
+    // is reached or the deadline passes; then the connection ends.
+    void drain() {
+        if (drained_ >= limits_.max_drained_bytes) {
+            return;
+        }
+        stream_.async_read_some(net::buffer(scrap_),
+                                [self = shared_from_this()](const beast::error_code& error, std::size_t got) {
+                                    if (error) {
+                                        return;
+                                    }
+                                    self->drained_ += got;
+                                    self->drain();
+                                });
     }
 
     beast::tcp_stream stream_;
@@ -96,6 +115,8 @@ private:
     std::optional<RequestReader> reader_;
     AssetResponse response_;
     std::string response_head_;
+    std::array<char, read_chunk> scrap_{};
+    std::uint64_t drained_ = 0;
 };
 
 }  // namespace

@@ -27,6 +27,11 @@ struct ServerLimits {
     // How long accepting rests when no file descriptor is left.
     std::chrono::milliseconds accept_pause{100};
     unsigned threads = 4;
+    // After a last answer, what the client still sends is read and dropped,
+    // up to this much within the request deadline, before the connection
+    // closes: closing on unread bytes resets it, and the client may lose the
+    // answer (a 413 to a body it is still sending).
+    std::uint64_t max_drained_bytes = 16 * 1024 * 1024;
 };
 
 class LoopbackServer {

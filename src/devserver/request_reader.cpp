@@ -1,5 +1,6 @@
 #include "src/devserver/request_reader.hpp"
 
+#include <algorithm>
 #include <boost/beast/http.hpp>
 
 #include "src/devserver/discarded_body.hpp"
@@ -22,12 +23,15 @@ RequestReader::RequestReader(const RequestLimits& limits) : parser_(std::make_un
 RequestReader::~RequestReader() = default;
 
 // A header line that begins with a blank continues the line before it
-// (obsolete line folding): refused, as a request that no browser sends.
+// (obsolete line folding): refused, as a request that no browser sends. The
+// bytes are scanned as they arrive, each once, whatever the parser makes of
+// them, so the answer is the same however the head is cut into pieces.
 bool RequestReader::folds_a_line(std::string_view head_bytes) {
     for (const char c : head_bytes) {
         if (head_ended_) {
             return false;
         }
+        ++scanned_bytes_;
         if (c == '\n') {
             head_ended_ = line_length_ == 0 && line_start_;
             line_start_ = true;
@@ -55,19 +59,32 @@ std::size_t RequestReader::take(std::string_view bytes) {
         const bool in_head = !parser.is_header_done();
         const std::size_t allowance = limits_.max_head_bytes - head_bytes_;
         const std::string_view offer = in_head ? rest.substr(0, allowance) : rest;
+        if (in_head) {
+            // Bytes the reader left are offered again: only those after the
+            // ones already scanned are new.
+            if (folds_a_line(offer.substr(std::min(offer.size(), scanned_bytes_ - head_bytes_)))) {
+                refuse(400);
+                break;
+            }
+            // The parser gets the head only whole: given one in pieces, it
+            // waits for the end of some heads it would refuse whole.
+            if (!head_ended_) {
+                // All the bytes the limit allows are there, and still no end of the head.
+                if (rest.size() >= allowance) {
+                    refuse(400);
+                }
+                break;
+            }
+        }
         boost::beast::error_code error;
         const std::size_t used = parser.put(boost::asio::buffer(offer.data(), offer.size()), error);
         taken += used;
         if (in_head) {
             head_bytes_ += used;
-            if (!error && folds_a_line(offer.substr(0, used))) {
-                refuse(400);
-                break;
-            }
         }
         if (error == http::error::need_more) {
-            // All the bytes the limit allows are there, and still no end of the head.
-            if (in_head && rest.size() >= allowance) {
+            // A whole head the parser cannot end is none it reads; a body waits for more.
+            if (in_head) {
                 refuse(400);
             }
             break;
@@ -79,8 +96,11 @@ std::size_t RequestReader::take(std::string_view bytes) {
         if (in_head && parser.is_header_done()) {
             const auto& message = parser.get();
             // No request here needs a chunked body; other versions are not ours.
+            // HTTP/1.1 names its host exactly once; no version may name two.
+            const std::size_t hosts = message.count(http::field::host);
             if ((message.version() != 10 && message.version() != 11) ||
-                message.count(http::field::transfer_encoding) != 0) {
+                message.count(http::field::transfer_encoding) != 0 || hosts > 1 ||
+                (message.version() == 11 && hosts == 0)) {
                 refuse(400);
                 break;
             }

@@ -36,8 +36,9 @@ public:
     // (HTTP/1.1 unless told "close", HTTP/1.0 only when told "keep-alive").
     HttpRequestHead head() const;
     bool keeps_connection() const;
-    // Once refused: 400 for a head that is malformed, too long, or announces
-    // a chunked or conflicting body length or folds a header line; 413 for a body above the limit.
+    // Once refused: 400 for a head that is malformed, too long, announces a
+    // chunked or conflicting body length, folds a header line, or names no
+    // host (HTTP/1.1) or two; 413 for a body above the limit.
     AssetResponse refusal() const;
 
 private:
@@ -49,6 +50,7 @@ private:
     RequestLimits limits_;
     std::size_t head_bytes_ = 0;
     // Where the head's line scan stands, across the pieces the bytes arrive in.
+    std::size_t scanned_bytes_ = 0;
     bool line_start_ = false;
     std::size_t line_length_ = 0;
     bool head_ended_ = false;

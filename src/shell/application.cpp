@@ -81,11 +81,16 @@ Application::Application(AppContext context, SetupHook setup, ShellServices serv
     apply_fixed_runtime_rule(context_.configuration);
     try {
         // The event loop, bound to this (the main) thread. GTK parses none of
-        // the program's arguments; the window class is the package name.
-        g_set_prgname(std::string(context_.package_metadata.package_name).c_str());
+        // the program's arguments. The X11 window class and the Wayland
+        // application id are the identifier, the installed desktop file's
+        // name, so that desktops match the window to its launcher.
+        const std::string identifier = context_.configuration.identifier;
+        g_set_prgname(identifier.c_str());
         // Before GTK lays out any text, so its font map sees the face.
         add_bundled_fonts(*context_.asset_source);
         if (!gtk_init_check(nullptr, nullptr)) throw ShellError("failed to initialise GTK: cannot open the display");
+        // GTK's start-up sets the class from the name, capitalised.
+        gdk_set_program_class(identifier.c_str());
         if (services_.web_view_runtime_present) web_view_runtime_present_ = services_.web_view_runtime_present();
         // Menu picks reach the pages as events once a page has set a menu.
         for (const auto name : leading_command_groups) register_command_group(std::string(name));
@@ -94,6 +99,11 @@ Application::Application(AppContext context, SetupHook setup, ShellServices serv
         invoke_key_ = new_invoke_key();
         call_check_ = std::make_unique<CallCheck>(context_.access_authority, groups_, LocalOrigins{}, invoke_key_);
         follow_desktop_theme();
+        // Unique on the session bus under the identifier: two copies on one
+        // profile would each keep their own view of the learner's records
+        // and overwrite the other's.
+        gtk_application_ = gtk_application_new(identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS);
+        g_signal_connect(gtk_application_, "activate", G_CALLBACK(&Application::activate), this);
     } catch (const std::exception& error) {
         fatal_error(std::string(build_failure_message) + error.what());
     }
@@ -108,10 +118,35 @@ void Application::register_command_group(const std::string& name) {
 // ---- running ----
 
 void Application::run() {
-    g_idle_add_full(G_PRIORITY_HIGH, reinterpret_cast<GSourceFunc>(&Application::first_turn), this, nullptr);
-    gtk_main();
-    // The loop only stops when the process ends inside it.
+    // The first start registers the identifier and is activated itself; a
+    // later one activates the first over the bus and returns at once. Without
+    // a session bus the program runs on its own.
+    const int status = g_application_run(G_APPLICATION(gtk_application_), 0, nullptr);
+    // The primary never returns here: it ends inside its loop.
+    if (!activated_) {
+        if (status == 0) std::exit(0);
+        // GLib has reported why registering failed.
+        fatal_error("failed to register the application " + context_.configuration.identifier);
+    }
     fatal_error("the event loop stopped unexpectedly");
+}
+
+void Application::activate(GtkApplication*, void* self) { static_cast<Application*>(self)->activated(); }
+
+void Application::activated() {
+    if (activated_) {
+        present_windows();
+        return;
+    }
+    activated_ = true;
+    // The application lives until the process ends, windows or not.
+    g_application_hold(G_APPLICATION(gtk_application_));
+    g_idle_add_full(G_PRIORITY_HIGH, reinterpret_cast<GSourceFunc>(&Application::first_turn), this, nullptr);
+}
+
+// Another start of the program: its user wants this window.
+void Application::present_windows() {
+    for (const auto& [label, open] : windows_) gtk_window_present(GTK_WINDOW(open.window));
 }
 
 int Application::first_turn(void* self) {
@@ -139,13 +174,16 @@ void Application::create_window(const WindowRecord& record) {
         throw ShellError("a window with the label \"" + record.label + "\" already exists");
 
     GtkWidget* window = veltanor::create_window(record, context_.default_window_icon);
+    gtk_window_set_application(GTK_WINDOW(window), gtk_application_);
     if (!web_view_runtime_present_) {
         gtk_widget_destroy(window);
         show_missing_runtime_dialog();
         throw ShellError(std::string(missing_runtime_error));
     }
     if (!web_context_) {
-        web_context_ = create_web_context(profile_folders(context_.configuration.identifier));
+        const ProfileFolders folders = profile_folders(context_.configuration.identifier);
+        local_storage_ = keep_local_storage_before_use(folders.data);
+        web_context_ = create_web_context(folders);
         register_host_scheme(web_context_, context_);
     }
     const WebViewOptions options{application_path_of(record.url), record.devtools.value_or(false),
@@ -174,7 +212,9 @@ void Application::forget_window(GtkWidget* window) {
         return true;
     });
     // With no window left the application exits; nothing prevents it.
-    if (windows_.empty()) std::exit(0);
+    if (!windows_.empty()) return;
+    if (local_storage_) keep_local_storage_after_use(*local_storage_);
+    std::exit(0);
 }
 
 }  // namespace veltanor

@@ -16,7 +16,9 @@
 #include "context/access/call_check.hpp"
 #include "context/access/command_groups.hpp"
 #include "context/app_context.hpp"
+#include "src/shell/kept_local_storage.hpp"
 
+typedef struct _GtkApplication GtkApplication;
 typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitWebView WebKitWebView;
@@ -54,7 +56,8 @@ public:
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
-    // Runs the event loop on the main thread; never returns.
+    // Runs the event loop on the main thread, or, when the program already
+    // runs, brings its window forward and ends with status 0; never returns.
     [[noreturn]] void run();
 
     const AppContext& context() const { return context_; }
@@ -74,7 +77,11 @@ private:
     void create_window(const WindowRecord& record);
     void forget_window(GtkWidget* window);
 
+    void activated();
+    void present_windows();
+
     static int first_turn(void* self);
+    static void activate(GtkApplication* application, void* self);
     static void window_destroyed(GtkWidget* window, void* self);
 
     AppContext context_;
@@ -86,7 +93,10 @@ private:
     std::vector<std::string> group_order_;
     std::string invoke_key_;
     std::unique_ptr<CallCheck> call_check_;
+    GtkApplication* gtk_application_ = nullptr;
+    bool activated_ = false;
     WebKitWebContext* web_context_ = nullptr;
+    std::optional<HandedOverStorage> local_storage_;
     std::map<std::string, AppWindow, std::less<>> windows_;
 };
 

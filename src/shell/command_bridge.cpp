@@ -2,6 +2,7 @@
 
 #include "src/shell/application.hpp"
 #include "src/shell/groups/event_listeners.hpp"
+#include "src/shell/rules/bridge_call.hpp"
 #include "src/shell/shell_command_groups.hpp"
 
 #include <webkit2/webkit2.h>
@@ -9,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <deque>
+#include <optional>
 #include <random>
 
 namespace veltanor {
@@ -16,6 +18,9 @@ namespace veltanor {
 namespace {
 
 constexpr const char* channel_name = "veltanorIpc";
+// The script world of the relays, where the channel is: no page script
+// reaches it, so the origin a relay reports is its frame's own.
+constexpr const char* channel_world = "veltanor-bridge";
 using json = nlohmann::json;
 
 struct BridgeEnd {
@@ -35,21 +40,53 @@ void withhold(WebKitScriptMessageReply* reply) {
     }
 }
 
+// What arrives from a frame's relay: the call as JSON text, and the sending
+// frame's origin as the relay saw it, out of the page's reach.
+struct Delivery {
+    DecodedCall call;
+    std::string origin;
+};
+
+std::string string_property(JSCValue* object, const char* name, bool& is_string) {
+    JSCValue* value = jsc_value_object_get_property(object, name);
+    std::string text;
+    is_string = jsc_value_is_string(value);
+    if (is_string) {
+        gchar* chars = jsc_value_to_string(value);
+        text = chars;
+        g_free(chars);
+    }
+    g_object_unref(value);
+    return text;
+}
+
+Delivery read_delivery(JSCValue* message) {
+    bool call_is_text = false;
+    bool origin_is_text = false;
+    std::string call = string_property(message, "call", call_is_text);
+    std::string origin = string_property(message, "origin", origin_is_text);
+    if (!call_is_text) return {UnreadableCall{"the call could not be read: it is no text"}, origin};
+    return {decode_bridge_call(call), origin};
+}
+
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
     auto& end = *static_cast<BridgeEnd*>(data);
-    gchar* text = jsc_value_to_json(message, 0);
-    const json call = json::parse(text ? text : "null", nullptr, false);
-    g_free(text);
-    if (!call.is_object() || !call.contains("cmd") || !call["cmd"].is_string() || !call.contains("key") ||
-        !call["key"].is_string()) {
+    const Delivery delivery = read_delivery(message);
+    if (const auto* unreadable = std::get_if<UnreadableCall>(&delivery.call)) {
+        webkit_script_message_reply_return_error_message(reply, unreadable->problem.c_str());
+        return TRUE;
+    }
+    const auto* call = std::get_if<BridgeCall>(&delivery.call);
+    if (!call) {
         withhold(reply);
         return TRUE;
     }
-    const char* uri = webkit_web_view_get_uri(end.view);
-    const std::string origin = uri ? uri : "";
-    const std::string& command = call["cmd"].get_ref<const std::string&>();
-    const auto verdict = end.application.call_check().check(
-        {command, call["key"].get_ref<const std::string&>(), origin, end.window_label, end.window_label});
+    // The frame that sent the call, not the window's top page: a frame of
+    // another origin, or a sandboxed one, is never the host's own content.
+    const std::string& origin = delivery.origin;
+    const std::string& command = call->command;
+    const auto verdict =
+        end.application.call_check().check({command, call->key, origin, end.window_label, end.window_label});
     switch (verdict.verdict) {
         case CallVerdict::dropped:
             withhold(reply);
@@ -62,9 +99,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
         case CallVerdict::dispatch:
             break;
     }
-    const json arguments = call.contains("args") ? call["args"] : json::object();
     const auto result =
-        run_group_command(verdict.group, verdict.command, {end.application, end.window_label, arguments});
+        run_group_command(verdict.group, verdict.command, {end.application, end.window_label, call->arguments});
     if (const auto* failure = std::get_if<CommandFailure>(&result)) {
         webkit_script_message_reply_return_error_message(reply, failure->text.c_str());
     } else {
@@ -91,33 +127,100 @@ std::string new_invoke_key() {
     return key;
 }
 
+std::string relay_script() {
+    return R"js((function () {
+  "use strict";
+  const channel = window.webkit.messageHandlers.)js" +
+           std::string(channel_name) + R"js(;
+  // Taken before any script of the page runs; an opaque origin (a sandboxed
+  // frame) is sent as "null", and judged as another origin.
+  const origin = self.origin === "null" ? "null" : location.href;
+  const answer = (id, outcome) =>
+    window.dispatchEvent(new CustomEvent("veltanor-ipc-reply", { detail: JSON.stringify({ id, ...outcome }) }));
+  window.addEventListener("veltanor-ipc-call", (event) => {
+    if (typeof event.detail !== "string") return;
+    let id;
+    let call;
+    try {
+      ({ id, call } = JSON.parse(event.detail));
+    } catch (error) {
+      return;
+    }
+    if (typeof call !== "string") return;
+    channel.postMessage({ call, origin }).then(
+      (value) => answer(id, { value: value === undefined ? null : value }),
+      (error) => answer(id, { error: String((error && error.message) || error) }));
+  });
+})();
+)js";
+}
+
 std::string invoke_script(const std::string& invoke_key) {
     return R"js((function () {
   "use strict";
-  const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.)js" +
-           std::string(channel_name) + R"js(;
   const ipc = window.__VELTANOR_IPC__;
   const internals = window.__VELTANOR_INTERNALS__;
-  if (!channel || !ipc || !internals || internals.invoke) return;
-  const key = ")js" + invoke_key + R"js(";
-  // The web view copies a message to the host as it is posted. Nested some
-  // 30,000 levels deep the copy crashes the page's process, past 40,000 it is
-  // dropped unanswered; no command needs more than a few levels.
+  if (!ipc || !internals || internals.invoke) return;
+  const key = ")js" +
+           invoke_key + R"js(";
+  // A call is JSON text by the time it reaches the host. Nested some 30,000
+  // levels deep the web view's copy crashes the page's process; no command
+  // needs more than a few levels. A function or symbol has no JSON form, and
+  // a lone UTF-16 surrogate is no Unicode text: each is refused here, with
+  // an answer, rather than lost on the way.
   const deepest = 512;
-  const nestsTooDeep = (message) => {
+  const wellFormed = (text) =>
+    typeof text.isWellFormed === "function"
+      ? text.isWellFormed()
+      : !/[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/.test(text);
+  const problemOf = (message) => {
     const pending = [[message, 0]];
     while (pending.length > 0) {
       const [value, depth] = pending.pop();
-      if (depth > deepest) return true;
-      for (const child of Array.isArray(value) ? value : Object.values(value))
-        if (child !== null && typeof child === "object") pending.push([child, depth + 1]);
+      if (typeof value === "function" || typeof value === "symbol")
+        return `the arguments hold a ${typeof value}, which has no JSON form`;
+      if (typeof value === "string" && !wellFormed(value))
+        return "the command or its arguments hold a lone UTF-16 surrogate";
+      if (value === null || typeof value !== "object") continue;
+      if (depth > deepest) return `the arguments nest deeper than ${deepest} levels`;
+      for (const [name, child] of Object.entries(value)) {
+        if (!wellFormed(name)) return "the command or its arguments hold a lone UTF-16 surrogate";
+        pending.push([child, depth + 1]);
+      }
     }
-    return false;
+    return null;
   };
-  const post = (message) =>
-    message !== null && typeof message === "object" && nestsTooDeep(message)
-      ? Promise.reject(new Error(`the arguments nest deeper than ${deepest} levels`))
-      : channel.postMessage(message);
+  // Calls go to this frame's relay, which adds the frame's origin.
+  const waiting = new Map();
+  let lastId = 0;
+  window.addEventListener("veltanor-ipc-reply", (event) => {
+    let reply;
+    try {
+      reply = JSON.parse(event.detail);
+    } catch (error) {
+      return;
+    }
+    const caller = waiting.get(reply.id);
+    if (!caller) return;
+    waiting.delete(reply.id);
+    if ("error" in reply) caller.reject(new Error(reply.error));
+    else caller.resolve(reply.value);
+  });
+  const post = (message) => {
+    const problem = problemOf(message);
+    if (problem) return Promise.reject(new Error(problem));
+    let call;
+    try {
+      call = JSON.stringify(message);
+    } catch (error) {
+      return Promise.reject(error);
+    }
+    return new Promise((resolve, reject) => {
+      const id = ++lastId;
+      waiting.set(id, { resolve, reject });
+      window.dispatchEvent(new CustomEvent("veltanor-ipc-call", { detail: JSON.stringify({ id, call }) }));
+    });
+  };
   Object.defineProperty(ipc, "postMessage", { value: post });
   const invoke = (cmd, args = {}) => post({ cmd: String(cmd), key, args });
   // Event listeners of this page, by the number the host gave each.
@@ -154,7 +257,12 @@ void install_command_bridge(WebKitUserContentManager* scripts, WebKitWebView* vi
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(scripts, script);
     webkit_user_script_unref(script);
-    webkit_user_content_manager_register_script_message_handler_with_reply(scripts, channel_name, nullptr);
+    WebKitUserScript* relay =
+        webkit_user_script_new_for_world(relay_script().c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, channel_world, nullptr, nullptr);
+    webkit_user_content_manager_add_script(scripts, relay);
+    webkit_user_script_unref(relay);
+    webkit_user_content_manager_register_script_message_handler_with_reply(scripts, channel_name, channel_world);
     // Lives as long as the view's content manager.
     auto* end = new BridgeEnd{view, application, window_label};
     g_signal_connect_data(scripts, (std::string("script-message-with-reply-received::") + channel_name).c_str(),

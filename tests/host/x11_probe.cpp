@@ -10,6 +10,9 @@
 //        veltanor-x11-probe press ID X Y HOLD-MS   a real press of the first button at X Y of the
 //                                                  window, released HOLD-MS later by the X
 //                                                  server's own clock
+//        veltanor-x11-probe count TITLE            how many shown windows have the title
+//        veltanor-x11-probe class ID               WM_CLASS: "instance class"
+//        veltanor-x11-probe focus ID [SECONDS]     "focused" once the input focus is in the window
 
 #include "context/window_icon.hpp"
 
@@ -77,6 +80,68 @@ Window find_window(Display* display, Window parent, const std::string& title) {
     }
     if (children) XFree(children);
     return found;
+}
+
+std::size_t count_windows(Display* display, Window parent, const std::string& title) {
+    Window root = 0;
+    Window parent_of = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, parent, &root, &parent_of, &children, &count)) return 0;
+    std::size_t found = 0;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
+            window_title(display, children[i]) == title)
+            ++found;
+        else
+            found += count_windows(display, children[i], title);
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+int window_class(Display* display, Window window) {
+    XClassHint hint{};
+    if (!XGetClassHint(display, window, &hint)) {
+        std::cout << "none" << std::endl;
+        return 1;
+    }
+    std::cout << hint.res_name << ' ' << hint.res_class << std::endl;
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    return 0;
+}
+
+bool holds_focus(Display* display, Window window) {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    // The focus may be on a child window of the toplevel.
+    while (focus != None && focus != PointerRoot && focus != window) {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, focus, &root, &parent, &children, &count)) return false;
+        if (children) XFree(children);
+        if (parent == root) return false;
+        focus = parent;
+    }
+    return focus == window;
+}
+
+int wait_for_focus(Display* display, Window window, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!holds_focus(display, window)) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            std::cout << "not focused" << std::endl;
+            return 1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::cout << "focused" << std::endl;
+    return 0;
 }
 
 int wait_for(Display* display, const std::string& title, double seconds) {
@@ -179,7 +244,8 @@ int ignore_x_error(Display*, XErrorEvent*) { return 0; }
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::cerr << "usage: veltanor-x11-probe wait|geometry|icon|colours|close|press ARG" << std::endl;
+        std::cerr << "usage: veltanor-x11-probe wait|count|geometry|icon|colours|close|press|class|focus ARG"
+                  << std::endl;
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -191,7 +257,10 @@ int main(int argc, char** argv) {
     const std::string command = argv[1];
     int status = 2;
     if (command == "wait") status = wait_for(display, argv[2], argc > 3 ? std::atof(argv[3]) : 20.0);
-    else {
+    else if (command == "count") {
+        std::cout << count_windows(display, DefaultRootWindow(display), argv[2]) << std::endl;
+        status = 0;
+    } else {
         const auto window = static_cast<Window>(std::strtoul(argv[2], nullptr, 0));
         if (command == "geometry") status = geometry(display, window);
         else if (command == "icon") status = icon(display, window);
@@ -199,6 +268,10 @@ int main(int argc, char** argv) {
         else if (command == "close") status = close_window(display, window);
         else if (command == "press" && argc > 5)
             status = press(display, window, std::atoi(argv[3]), std::atoi(argv[4]), std::strtoul(argv[5], nullptr, 10));
+        else if (command == "class")
+            status = window_class(display, window);
+        else if (command == "focus")
+            status = wait_for_focus(display, window, argc > 3 ? std::atof(argv[3]) : 20.0);
     }
     XCloseDisplay(display);
     return status;

@@ -11,8 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -43,7 +45,7 @@ TEST(RequestReader, ReadsRequestLineAndHeaders) {
     const std::string text =
         "GET /development/index.html?x=1 HTTP/1.1\r\nHost: 127.0.0.1:8765\r\nRange:  bytes=0-1 \r\n"
         "Connection: Close\r\n\r\n";
-    EXPECT_EQ(reader.take(text + "GET /next HTTP/1.1\r\n\r\n"), text.size());  // the next request is left
+    EXPECT_EQ(reader.take(text + "GET /next HTTP/1.1\r\nHost: x\r\n\r\n"), text.size());  // the next request is left
     ASSERT_EQ(reader.state(), RequestReader::State::complete);
     const HttpRequestHead head = reader.head();
     EXPECT_EQ(head.method, "GET");
@@ -58,9 +60,9 @@ TEST(RequestReader, ReadsRequestLineAndHeaders) {
     EXPECT_TRUE(old.keeps_connection());
     EXPECT_EQ(request_address(old.head(), "http://127.0.0.1:8765"), "http://127.0.0.1:1/a");
     for (const auto& [text_of_head, keeps] : std::vector<std::pair<std::string, bool>>{
-             {"GET / HTTP/1.1\r\n\r\n", true},
+             {"GET / HTTP/1.1\r\nHost: x\r\n\r\n", true},
              {"GET / HTTP/1.0\r\n\r\n", false},
-             {"GET / HTTP/1.1\r\nConnection: te, close\r\n\r\n", false}}) {
+             {"GET / HTTP/1.1\r\nHost: x\r\nConnection: te, close\r\n\r\n", false}}) {
         RequestReader one(RequestLimits{});
         ASSERT_EQ(read_request(one, text_of_head), RequestReader::State::complete) << text_of_head;
         EXPECT_EQ(one.keeps_connection(), keeps) << text_of_head;
@@ -69,11 +71,11 @@ TEST(RequestReader, ReadsRequestLineAndHeaders) {
 
 TEST(RequestReader, RefusesMalformedHeads) {
     for (const char* text :
-         {"GET\r\n\r\n", "GET /\r\n\r\n", "GET / HTTP/2.0\r\n\r\n", "GET / HTTP/1.2\r\n\r\n", "GET  / HTTP/1.1\r\n\r\n",
-          "GET / HTTP/1.1 extra\r\n\r\n", " / HTTP/1.1\r\n\r\n", "GET / HTTP/1.1\r\nNo colon here\r\n\r\n",
-          "GET / HTTP/1.1\r\n: empty name\r\n\r\n", "GET / HTTP/1.1\nHost: x\n\n",
-          "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
-          "POST / HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab"}) {
+         {"GET\r\n\r\n", "GET /\r\n\r\n", "GET / HTTP/2.0\r\n\r\n", "GET / HTTP/1.2\r\n\r\n",
+          "GET  / HTTP/1.1\r\nHost: x\r\n\r\n", "GET / HTTP/1.1 extra\r\n\r\n", " / HTTP/1.1\r\nHost: x\r\n\r\n",
+          "GET / HTTP/1.1\r\nHost: x\r\nNo colon here\r\n\r\n", "GET / HTTP/1.1\r\nHost: x\r\n: empty name\r\n\r\n",
+          "GET / HTTP/1.1\nHost: x\n\n", "POST / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
+          "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab"}) {
         RequestReader reader(RequestLimits{});
         EXPECT_EQ(read_request(reader, text), RequestReader::State::refused) << text;
         EXPECT_EQ(reader.refusal().status, 400) << text;
@@ -81,7 +83,8 @@ TEST(RequestReader, RefusesMalformedHeads) {
 }
 
 TEST(RequestReader, RefusesFoldedHeaderLines) {
-    for (const char* text : {"GET / HTTP/1.1\r\nA: b\r\n folded\r\n\r\n", "GET / HTTP/1.1\r\nA: b\r\n\tfolded\r\n\r\n"}) {
+    for (const char* text : {"GET / HTTP/1.1\r\nHost: x\r\nA: b\r\n folded\r\n\r\n",
+                             "GET / HTTP/1.1\r\nHost: x\r\nA: b\r\n\tfolded\r\n\r\n"}) {
         // Whole, and a byte at a time: a fold may arrive split across reads.
         for (const std::size_t piece : {std::size_t{1000}, std::size_t{1}}) {
             RequestReader reader(RequestLimits{});
@@ -91,18 +94,57 @@ TEST(RequestReader, RefusesFoldedHeaderLines) {
     }
     // A blank inside a line, and a body that begins with one, are no folds.
     RequestReader spaced(RequestLimits{});
-    ASSERT_EQ(read_request(spaced, "POST / HTTP/1.1\r\nA:  b c\r\nContent-Length: 2\r\n\r\n x", 1),
+    ASSERT_EQ(read_request(spaced, "POST / HTTP/1.1\r\nHost: x\r\nA:  b c\r\nContent-Length: 2\r\n\r\n x", 1),
               RequestReader::State::complete);
+}
+
+// The same request cut in two at every point, as two reads may bring it.
+TEST(RequestReader, AnswersTheSameHoweverTheHeadIsCut) {
+    for (const auto& [text, state] : std::vector<std::pair<std::string, RequestReader::State>>{
+             {"GET / HTTP/1.1\r\nHost: x\r\nA: b\r\n c\r\nC: d\r\n\r\n", RequestReader::State::refused},
+             {"GET / HTTP/1.1\r\nHost: x\r\nA: b\r\n\tc\r\n\r\n", RequestReader::State::refused},
+             // A bad line in a head that never ends properly: found by serving.fuzz.request_pieces.
+             {"POST / HTTP/1.1\r\nHostx\r\nContent-Length: 65\x8d\n\r\n", RequestReader::State::refused},
+             {"POST / HTTP/1.1\r\nHost: x\r\nA:  b c\r\nContent-Length: 2\r\n\r\n x",
+              RequestReader::State::complete}}) {
+        for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+            RequestReader reader(RequestLimits{});
+            std::string pending = text.substr(0, cut);
+            pending.erase(0, reader.take(pending));
+            if (reader.state() == RequestReader::State::reading) {
+                pending += text.substr(cut);
+                reader.take(pending);
+            }
+            EXPECT_EQ(reader.state(), state) << "cut at " << cut << " of " << text;
+        }
+    }
+}
+
+TEST(RequestReader, HttpOnePointOneNamesItsHostOnce) {
+    for (const auto& [text, state] : std::vector<std::pair<std::string, RequestReader::State>>{
+             {"GET / HTTP/1.1\r\n\r\n", RequestReader::State::refused},
+             {"GET / HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n", RequestReader::State::refused},
+             {"GET / HTTP/1.1\r\nHost: a\r\nHost: a\r\n\r\n", RequestReader::State::refused},
+             {"GET / HTTP/1.0\r\nHost: a\r\nHost: b\r\n\r\n", RequestReader::State::refused},
+             {"GET / HTTP/1.0\r\n\r\n", RequestReader::State::complete},
+             {"GET / HTTP/1.1\r\nhost: a\r\n\r\n", RequestReader::State::complete}}) {
+        RequestReader reader(RequestLimits{});
+        EXPECT_EQ(read_request(reader, text), state) << text;
+        if (state == RequestReader::State::refused) {
+            EXPECT_EQ(reader.refusal().status, 400) << text;
+        }
+    }
 }
 
 TEST(RequestReader, DropsBodiesAndRefusesLongOnes) {
     const RequestLimits limits{64 * 1024, 1000};
     RequestReader small(limits);
     const std::string body(1000, 'b');
-    EXPECT_EQ(read_request(small, "POST / HTTP/1.1\r\nContent-Length: 1000\r\n\r\n" + body, 7),
+    EXPECT_EQ(read_request(small, "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n" + body, 7),
               RequestReader::State::complete);
     RequestReader large(limits);
-    EXPECT_EQ(read_request(large, "POST / HTTP/1.1\r\nContent-Length: 1001\r\n\r\n"), RequestReader::State::refused);
+    EXPECT_EQ(read_request(large, "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 1001\r\n\r\n"),
+              RequestReader::State::refused);
     EXPECT_EQ(large.refusal().status, 413);
 }
 
@@ -268,7 +310,7 @@ TEST_F(RunningServer, AnswersWithTheHostsRulesOverKeptConnections) {
     // Two requests on one connection; the second asks to close it.
     const std::string reply = exchange(
         "GET /development/ HTTP/1.1\r\nHost: x\r\n\r\n"
-        "GET /geo-country?x HTTP/1.1\r\nRange: bytes=0-3\r\nConnection: close\r\n\r\n");
+        "GET /geo-country?x HTTP/1.1\r\nHost: x\r\nRange: bytes=0-3\r\nConnection: close\r\n\r\n");
     const std::size_t second = reply.find("HTTP/1.1", 1);
     ASSERT_NE(second, std::string::npos) << reply;
     const std::string first_reply = reply.substr(0, second);
@@ -283,16 +325,16 @@ TEST_F(RunningServer, AnswersWithTheHostsRulesOverKeptConnections) {
 }
 
 TEST_F(RunningServer, HeadHasNoBodyAndUnreadableRequestsGet400) {
-    const std::string head = exchange("HEAD /index.html HTTP/1.1\r\nConnection: close\r\n\r\n");
+    const std::string head = exchange("HEAD /index.html HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
     EXPECT_TRUE(head.starts_with("HTTP/1.1 200 OK\r\n")) << head;
     EXPECT_TRUE(head.ends_with("\r\n\r\n")) << head;
     EXPECT_EQ(head.find("<title>"), std::string::npos);
 
-    for (const char* request : {"NONSENSE\r\n\r\n", "GET /caf\xC3\xA9 HTTP/1.1\r\n\r\n",
-                                "GET / HTTP/1.1\r\nBad Name: x\r\n\r\n",
-                                "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
-                                "GET / HTTP/1.1\r\nContent-Length: many\r\n\r\n",
-                                "GET / HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab"}) {
+    for (const char* request : {"NONSENSE\r\n\r\n", "GET /caf\xC3\xA9 HTTP/1.1\r\nHost: x\r\n\r\n",
+                                "GET / HTTP/1.1\r\nHost: x\r\nBad Name: x\r\n\r\n",
+                                "POST / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
+                                "GET / HTTP/1.1\r\nHost: x\r\nContent-Length: many\r\n\r\n",
+                                "GET / HTTP/1.1\r\nHost: x\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab"}) {
         EXPECT_EQ(exchange(request), bad_400) << request;
     }
 }
@@ -301,7 +343,7 @@ TEST_F(RunningServer, HeadHasNoBodyAndUnreadableRequestsGet400) {
 const std::string small_file = "/development/js/speech-prompt-config.js";
 
 std::string request_of_size(std::size_t size) {
-    const std::string start = "GET " + small_file + " HTTP/1.1\r\nConnection: close\r\nX-Fill: ";
+    const std::string start = "GET " + small_file + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\nX-Fill: ";
     return start + std::string(size - start.size() - 4, 'f') + "\r\n\r\n";
 }
 
@@ -315,14 +357,57 @@ TEST_F(RunningServer, HeadsUpTo64KiBCountingTheBlankLine) {
 }
 
 TEST_F(RunningServer, BodiesAreDroppedAsTheyStreamAndLongOnesRefused) {
-    EXPECT_EQ(exchange("POST / HTTP/1.1\r\nContent-Length: 1099511627776\r\n\r\n"),
+    EXPECT_EQ(exchange("POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 1099511627776\r\n\r\n"),
               "HTTP/1.1 413 Content Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     // A body at the limit is skipped, and the request after it answered.
-    const std::string reply = exchange("POST / HTTP/1.1\r\nContent-Length: 1048576\r\n\r\n" + std::string(1 << 20, 'b') +
-                                       "GET " + small_file + " HTTP/1.1\r\nConnection: close\r\n\r\n");
+    const std::string reply =
+        exchange("POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 1048576\r\n\r\n" + std::string(1 << 20, 'b') + "GET " +
+                 small_file + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
     EXPECT_TRUE(reply.starts_with("HTTP/1.1 200 OK\r\n")) << reply.substr(0, 200);
     EXPECT_NE(reply.find("HTTP/1.1 200 OK\r\n", 1), std::string::npos);
     EXPECT_NE(reply.find("Connection: close"), std::string::npos);
+}
+
+// A client that sends its whole body before it reads, as most do: the server
+// reads on after its 413, so the client's sending ends well and the answer
+// waits for it, instead of a reset that fails the sending.
+TEST_F(RunningServer, ALongBodyStreamedWholeGets413) {
+    const int sock = connect_to(server_->port);
+    const std::size_t body = 12 << 20;
+    send_text(sock, "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(body) + "\r\n\r\n");
+    const std::string piece(64 * 1024, 'b');
+    std::size_t sent = 0;
+    while (sent < body && send(sock, piece.data(), piece.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(piece.size())) {
+        sent += piece.size();
+    }
+    EXPECT_EQ(sent, body) << std::strerror(errno);
+    shutdown(sock, SHUT_WR);
+    std::string reply;
+    for (std::string got; !(got = read_once(sock)).empty();) {
+        reply += got;
+    }
+    close(sock);
+    EXPECT_EQ(reply, "HTTP/1.1 413 Content Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+}
+
+TEST_F(RunningServer, AFoldedLineInTwoWritesAndAMissingHostGet400) {
+    for (const auto& [first, second] : std::vector<std::pair<std::string, std::string>>{
+             {"GET / HTTP/1.1\r\nHost: x\r\nA: b\r\n", " c\r\nC: d\r\nConnection: close\r\n\r\n"},
+             {"GET / HTTP/1.1\r\nHost: x\r\nA: b\r\n c", "\r\nConnection: close\r\n\r\n"},
+             {"GET / HTTP/1.1\r\nConnection: close\r\n", "\r\n"},
+             {"GET / HTTP/1.1\r\nHost: x\r\n", "Host: y\r\nConnection: close\r\n\r\n"}}) {
+        const int sock = connect_to(server_->port);
+        send_text(sock, first);
+        // Most likely read on its own; the answer must not depend on it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        send_text(sock, second);
+        std::string reply;
+        for (std::string got; !(got = read_once(sock)).empty();) {
+            reply += got;
+        }
+        close(sock);
+        EXPECT_EQ(reply, bad_400) << first << second;
+    }
 }
 
 // Head and body of a small response reach the client together: sent apart,
@@ -331,7 +416,7 @@ TEST_F(RunningServer, BodiesAreDroppedAsTheyStreamAndLongOnesRefused) {
 TEST_F(RunningServer, SmallResponsesOnAKeptConnectionArriveWhole) {
     const int sock = connect_to(server_->port);
     for (int request = 0; request < 20; ++request) {
-        send_text(sock, "GET " + small_file + " HTTP/1.1\r\n\r\n");
+        send_text(sock, "GET " + small_file + " HTTP/1.1\r\nHost: x\r\n\r\n");
         const std::string reply = read_once(sock);
         const std::size_t head_end = reply.find("\r\n\r\n");
         ASSERT_NE(head_end, std::string::npos) << request << ": " << reply;
@@ -348,7 +433,7 @@ bool answered_again(std::uint16_t port) {
     std::string reply;
     for (int attempt = 0; attempt < 100 && !reply.starts_with("HTTP/1.1 200"); ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        reply = exchange_on(port, "GET " + small_file + " HTTP/1.1\r\nConnection: close\r\n\r\n");
+        reply = exchange_on(port, "GET " + small_file + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
     }
     return reply.starts_with("HTTP/1.1 200 OK\r\n");
 }
@@ -388,7 +473,7 @@ TEST(ServerLimits, OutOfDescriptorsItRestsAnswersAndRecovers) {
     const double before = cpu_seconds(server.pid);
     std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_LT(cpu_seconds(server.pid) - before, 0.3);
-    EXPECT_EQ(exchange_on(server.port, "GET / HTTP/1.1\r\n\r\n"), busy_503);
+    EXPECT_EQ(exchange_on(server.port, "GET / HTTP/1.1\r\nHost: x\r\n\r\n"), busy_503);
 
     for (const int sock : idle) {
         close(sock);
@@ -413,7 +498,8 @@ protected:
     // once the first connection has given its place back.
     bool second_client_served() {
         for (int attempt = 0; attempt < 100; ++attempt) {
-            const std::string reply = exchange_on(server_.port(), "GET / HTTP/1.1\r\nConnection: close\r\n\r\n");
+            const std::string reply =
+                exchange_on(server_.port(), "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
             if (reply.starts_with("HTTP/1.1 200")) {
                 return true;
             }
@@ -433,7 +519,7 @@ protected:
 
 TEST_F(ServerDeadlines, AHeadTrickledByteByByteIsCutOff) {
     const int sock = connect_to(server_.port());
-    send_text(sock, "GET / HTTP/1.1\r\n");
+    send_text(sock, "GET / HTTP/1.1\r\nHost: x\r\n");
     bool cut = false;
     for (int line = 0; line < 100 && !cut; ++line) {  // five seconds of trickle
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -456,7 +542,7 @@ TEST_F(ServerDeadlines, AClientThatDoesNotReadIsDropped) {
     address.sin_port = htons(server_.port());
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    send_text(sock, "GET /big HTTP/1.1\r\n\r\n");
+    send_text(sock, "GET /big HTTP/1.1\r\nHost: x\r\n\r\n");
     EXPECT_TRUE(second_client_served());
     std::size_t received = 0;
     for (std::string got; !(got = read_once(sock)).empty();) {

@@ -64,6 +64,65 @@ TEST(MenuModel, FindsTheFirstNodeDepthFirst) {
     EXPECT_EQ(find_menu_node(*menu, "none"), nullptr);
 }
 
+// A chain deeper than any stack would carry a recursive walk, built from the
+// top as the host's insertions allow, then looked through and let go.
+TEST(MenuModel, ChainsOfAHundredThousandLevelsWalkedWithoutRecursion) {
+    auto menu = node(MenuKind::menu, "menu");
+    MenuNode* deepest = menu.get();
+    for (int level = 0; level < 100000; ++level) {
+        deepest->items.push_back(node(MenuKind::submenu, "level"));
+        deepest = deepest->items.back().get();
+    }
+    deepest->items.push_back(node(MenuKind::item, "bottom"));
+    EXPECT_EQ(find_menu_node(*menu, "bottom"), deepest->items.back());
+    EXPECT_EQ(find_menu_node(*menu, "none"), nullptr);
+    EXPECT_FALSE(menu_nesting(*menu));
+    EXPECT_EQ(display_problem(*menu), "menus nest at most 64 levels deep");
+    EXPECT_EQ(insertion_problem(*deepest, *menu), "a Menu cannot be an item; use a Submenu");
+    auto outer = node(MenuKind::submenu, "outer");
+    outer->items = menu->items;
+    EXPECT_EQ(insertion_problem(*deepest, *outer), "a menu cannot contain itself");
+    EXPECT_EQ(insertion_problem(*node(MenuKind::menu, "other"), *outer), "menus nest at most 64 levels deep");
+}
+
+TEST(MenuModel, NestingIsBoundedAtInsertion) {
+    auto chain = node(MenuKind::item, "leaf");
+    std::size_t levels = 0;
+    for (; levels < 100; ++levels) {
+        auto next = node(MenuKind::submenu, "level");
+        if (const auto problem = insertion_problem(*next, *chain)) {
+            EXPECT_EQ(*problem, "menus nest at most 64 levels deep");
+            break;
+        }
+        next->items.push_back(chain);
+        chain = next;
+    }
+    EXPECT_EQ(levels, deepest_menu_nesting);
+    EXPECT_EQ(menu_nesting(*chain), deepest_menu_nesting);
+    EXPECT_FALSE(display_problem(*chain));
+}
+
+// Thirty levels, each holding the one below twice: 2^30 paths through 31
+// nodes. Each walk looks at each node once; showing would make 2^31 widgets.
+TEST(MenuModel, SharedSubmenusAreWalkedOnce) {
+    auto shared = node(MenuKind::item, "leaf");
+    std::vector<std::shared_ptr<MenuNode>> levels;
+    for (int level = 0; level < 30; ++level) {
+        auto next = node(MenuKind::submenu, "level " + std::to_string(level));
+        next->items = {shared, shared};
+        levels.push_back(next);
+        shared = next;
+    }
+    auto other = node(MenuKind::submenu, "other");
+    EXPECT_EQ(find_menu_node(*shared, "none"), nullptr);
+    EXPECT_EQ(find_menu_node(*shared, "leaf"), levels.front()->items.front());
+    EXPECT_FALSE(insertion_problem(*other, *shared));
+    EXPECT_EQ(insertion_problem(*levels.front(), *shared), "a menu cannot contain itself");
+    EXPECT_EQ(menu_nesting(*shared), 30U);
+    EXPECT_EQ(display_problem(*shared), "a shown menu holds at most 10000 items");
+    EXPECT_FALSE(display_problem(*levels[11]));  // 2^13 - 2 items
+}
+
 TEST(DefaultMenu, ProgramEditAndWindowOfPredefinedItems) {
     int count = 0;
     const auto menu = default_menu("Trainer", [&] { return "id-" + std::to_string(++count); });

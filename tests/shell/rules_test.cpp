@@ -4,6 +4,7 @@
 // images, the names of events, and the command groups' tables.
 
 #include "context/access/permission_manifest.hpp"
+#include "src/shell/rules/bridge_call.hpp"
 #include "src/shell/rules/command_tables.hpp"
 #include "src/shell/rules/crash_recovery_policy.hpp"
 #include "src/shell/rules/event_names.hpp"
@@ -161,6 +162,32 @@ TEST(CommandTables, EveryCommandIsNamedByItsGroupsManifest) {
     EXPECT_FALSE(implemented_commands("window").contains("activity_name"));
     EXPECT_FALSE(implemented_commands("window").contains("scene_identifier"));
     EXPECT_FALSE(implemented_commands("webview").contains("internal_toggle_devtools"));
+}
+
+std::string nested_arguments(std::size_t levels) {
+    return R"({"cmd":"c","key":"k","args":)" + std::string(levels, '[') + std::string(levels, ']') + "}";
+}
+
+TEST(BridgeCall, ReadsCallsAndTellsWhatCannotBeRead) {
+    const auto read = decode_bridge_call(R"({"cmd":"plugin:app|name","key":"k","args":{"text":"a\"[b"}})");
+    ASSERT_TRUE(std::holds_alternative<BridgeCall>(read));
+    EXPECT_EQ(std::get<BridgeCall>(read).command, "plugin:app|name");
+    EXPECT_EQ(std::get<BridgeCall>(read).key, "k");
+    EXPECT_EQ(std::get<BridgeCall>(read).arguments, nlohmann::json({{"text", "a\"[b"}}));
+    EXPECT_EQ(std::get<BridgeCall>(decode_bridge_call(R"({"cmd":"c","key":"k"})")).arguments, nlohmann::json::object());
+    for (const char* text : {"null", "[]", R"({"cmd":"c"})", R"({"cmd":1,"key":"k"})", R"({"key":"k"})"})
+        EXPECT_TRUE(std::holds_alternative<NotACall>(decode_bridge_call(text))) << text;
+    for (const char* text : {"", "{", R"({"cmd":"c","key":"k","args":{"text":"\ud800"}})", "{\"cmd\":\"\xff\"}"}) {
+        const auto unreadable = decode_bridge_call(text);
+        ASSERT_TRUE(std::holds_alternative<UnreadableCall>(unreadable)) << text;
+        EXPECT_TRUE(std::get<UnreadableCall>(unreadable).problem.starts_with("the call could not be read: ")) << text;
+    }
+    // As deep as the page side lets through, and one level more.
+    EXPECT_TRUE(std::holds_alternative<BridgeCall>(decode_bridge_call(nested_arguments(512))));
+    const auto deep = decode_bridge_call(nested_arguments(513));
+    ASSERT_TRUE(std::holds_alternative<UnreadableCall>(deep));
+    EXPECT_EQ(std::get<UnreadableCall>(deep).problem, "the arguments nest deeper than 512 levels");
+    EXPECT_TRUE(std::holds_alternative<UnreadableCall>(decode_bridge_call(nested_arguments(1000000))));
 }
 
 }  // namespace

@@ -220,6 +220,9 @@ WindowBar& new_bar(Application& application, const AppWindow& window) {
 void rebuild(const std::string& label, const WindowBar& entry) {
     gtk_container_foreach(GTK_CONTAINER(entry.bar), [](GtkWidget* item, gpointer) { gtk_widget_destroy(item); },
                           nullptr);
+    // A menu grown past what can be shown since it was set shows nothing
+    // until it is small enough again.
+    if (display_problem(*entry.menu)) return;
     fill_menu_shell(GTK_MENU_SHELL(entry.bar), *entry.menu, {*entry.application, label, entry.accelerators});
     gtk_widget_show_all(entry.bar);
 }

@@ -280,6 +280,7 @@ CommandResult show_popup(const CommandInvocation& call, const Node& menu) {
         if (!x || !y) return CommandFailure{"the argument at must be a point {x, y}"};
         at = PopupPoint{static_cast<int>(*x), static_cast<int>(*y)};
     }
+    if (auto problem = display_problem(*menu)) return CommandFailure{*problem};
     const AppWindow* window = target_window(call);
     if (!window) return CommandFailure{"window not found"};
     if (auto problem = popup_menu(call.application, *window, *menu, at)) return CommandFailure{*problem};
@@ -288,6 +289,7 @@ CommandResult show_popup(const CommandInvocation& call, const Node& menu) {
 
 CommandResult set_window_menu(const CommandInvocation& call, const Node& menu) {
     if (auto problem = only_menus(*menu)) return CommandFailure{*problem};
+    if (auto problem = display_problem(*menu)) return CommandFailure{*problem};
     const AppWindow* window = target_window(call);
     if (!window) return CommandFailure{"window not found"};
     show_window_menu(call.application, *window, menu);
@@ -296,6 +298,7 @@ CommandResult set_window_menu(const CommandInvocation& call, const Node& menu) {
 
 CommandResult set_app_menu(const CommandInvocation& call, const Node& menu) {
     if (auto problem = only_menus(*menu)) return CommandFailure{*problem};
+    if (auto problem = display_problem(*menu)) return CommandFailure{*problem};
     for (const auto& [label, window] : call.application.windows()) show_window_menu(call.application, window, menu);
     return nullptr;
 }

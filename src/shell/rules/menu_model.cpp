@@ -1,7 +1,10 @@
 #include "src/shell/rules/menu_model.hpp"
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace veltanor {
@@ -38,13 +41,36 @@ constexpr std::array<PredefinedName, 12> predefined_names{{
     {"About", PredefinedItem::about, "About"},
 }};
 
+// Whether `wanted` is anywhere below `menu`; every node is looked at once,
+// however often it is shared.
 bool contains(const MenuNode& menu, const MenuNode& wanted) {
-    for (const auto& item : menu.items)
-        if (item.get() == &wanted || contains(*item, wanted)) return true;
+    std::vector<const MenuNode*> pending{&menu};
+    std::unordered_set<const MenuNode*> seen{&menu};
+    while (!pending.empty()) {
+        const MenuNode* node = pending.back();
+        pending.pop_back();
+        for (const auto& item : node->items) {
+            if (item.get() == &wanted) return true;
+            if (seen.insert(item.get()).second) pending.push_back(item.get());
+        }
+    }
     return false;
 }
 
 }  // namespace
+
+MenuNode::~MenuNode() {
+    std::vector<std::shared_ptr<MenuNode>> releasing = std::move(items);
+    while (!releasing.empty()) {
+        std::shared_ptr<MenuNode> last = std::move(releasing.back());
+        releasing.pop_back();
+        // The last owner takes its items first, so it goes without any.
+        if (last.use_count() == 1) {
+            for (auto& item : last->items) releasing.push_back(std::move(item));
+            last->items.clear();
+        }
+    }
+}
 
 std::optional<MenuKind> menu_kind_named(std::string_view name) {
     for (const auto& [text, kind] : kind_names)
@@ -84,15 +110,77 @@ std::optional<std::string> insertion_problem(const MenuNode& menu, const MenuNod
         return "a " + std::string(menu_kind_name(menu.kind)) + " holds no items; only a Menu or a Submenu does";
     if (item.kind == MenuKind::menu) return std::string("a Menu cannot be an item; use a Submenu");
     if (&item == &menu || contains(item, menu)) return std::string("a menu cannot contain itself");
+    const auto below = menu_nesting(item);
+    if (!below || *below + 1 > deepest_menu_nesting) return nesting_problem_text();
     return std::nullopt;
 }
 
 std::shared_ptr<MenuNode> find_menu_node(const MenuNode& menu, std::string_view id) {
-    for (const auto& item : menu.items) {
+    // The path walked so far, each with the index of its next item. A node
+    // already searched holds no match, so it is not searched again.
+    std::vector<std::pair<const MenuNode*, std::size_t>> path{{&menu, 0}};
+    std::unordered_set<const MenuNode*> searched{&menu};
+    while (!path.empty()) {
+        auto& [node, next] = path.back();
+        if (next == node->items.size()) {
+            path.pop_back();
+            continue;
+        }
+        const auto& item = node->items[next++];
         if (item->id == id) return item;
-        if (auto found = find_menu_node(*item, id)) return found;
+        if (searched.insert(item.get()).second) path.emplace_back(item.get(), 0);
     }
     return nullptr;
+}
+
+std::optional<std::size_t> menu_nesting(const MenuNode& menu) {
+    // Depth first with the levels of each finished node noted, so a shared
+    // submenu is measured once; the walk stops at the first path too long.
+    std::unordered_map<const MenuNode*, std::size_t> levels;
+    std::vector<std::pair<const MenuNode*, std::size_t>> path{{&menu, 0}};
+    while (!path.empty()) {
+        auto& [node, next] = path.back();
+        if (next < node->items.size()) {
+            const MenuNode* item = node->items[next++].get();
+            if (levels.contains(item)) continue;
+            if (path.size() > deepest_menu_nesting) return std::nullopt;
+            path.emplace_back(item, 0);
+            continue;
+        }
+        std::size_t below = 0;
+        for (const auto& item : node->items) below = std::max(below, levels.at(item.get()) + 1);
+        levels[node] = below;
+        path.pop_back();
+    }
+    return levels.at(&menu);
+}
+
+std::optional<std::string> display_problem(const MenuNode& menu) {
+    if (!menu_nesting(menu)) return nesting_problem_text();
+    // Items shown below each node, counted once per node and capped, from
+    // the leaves up: the order of a depth-first walk's finished nodes.
+    std::unordered_map<const MenuNode*, std::size_t> shown;
+    std::vector<std::pair<const MenuNode*, std::size_t>> path{{&menu, 0}};
+    while (!path.empty()) {
+        auto& [node, next] = path.back();
+        if (next < node->items.size()) {
+            const MenuNode* item = node->items[next++].get();
+            if (!shown.contains(item)) path.emplace_back(item, 0);
+            continue;
+        }
+        std::size_t count = 0;
+        for (const auto& item : node->items)
+            count = std::min(most_shown_menu_items + 1, count + 1 + shown.at(item.get()));
+        shown[node] = count;
+        path.pop_back();
+    }
+    if (shown.at(&menu) > most_shown_menu_items)
+        return "a shown menu holds at most " + std::to_string(most_shown_menu_items) + " items";
+    return std::nullopt;
+}
+
+std::string nesting_problem_text() {
+    return "menus nest at most " + std::to_string(deepest_menu_nesting) + " levels deep";
 }
 
 // ---- the default menu ----

@@ -6,6 +6,7 @@
 
 #include "src/shell/rules/resource_table.hpp"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,6 +35,13 @@ enum class PredefinedItem {
 };
 
 struct MenuNode {
+    MenuNode() = default;
+    MenuNode(const MenuNode&) = default;
+    MenuNode& operator=(const MenuNode&) = default;
+    // Lets go of its items without recursion: a page may chain submenus
+    // deeper than the stack would carry.
+    ~MenuNode();
+
     MenuKind kind = MenuKind::item;
     std::string id;
     std::string text;
@@ -58,12 +66,33 @@ std::string predefined_item_text(PredefinedItem item, std::string_view applicati
 
 bool holds_items(MenuKind kind);  // menus and submenus
 
+// The most levels of items below a menu: a menu of items is one level, a
+// submenu in it two. GTK nests a widget per level, and nobody opens 64
+// submenus in a row.
+inline constexpr std::size_t deepest_menu_nesting = 64;
+
+// The levels of items below `menu`, or nothing when there are more than
+// `deepest_menu_nesting`. Shared submenus are measured once.
+std::optional<std::size_t> menu_nesting(const MenuNode& menu);
+
+// The error text for a menu that nests too deep.
+std::string nesting_problem_text();
+
+// The most items a shown menu may have, each shared submenu counted every
+// time it appears: showing makes a widget of each.
+inline constexpr std::size_t most_shown_menu_items = 10000;
+
+// Why the menu cannot be shown (too deep, or too many items once its shared
+// submenus are spread out), or nothing when it can.
+std::optional<std::string> display_problem(const MenuNode& menu);
+
 // Why `item` cannot go into `menu`, or nothing when it can: a Menu is never
-// an item, and no menu may end up inside itself.
+// an item, no menu may end up inside itself, and the item may not bring more
+// than `deepest_menu_nesting` levels with it.
 std::optional<std::string> insertion_problem(const MenuNode& menu, const MenuNode& item);
 
 // The first node with this id below `menu` (its items, then theirs), depth
-// first; null when there is none.
+// first; null when there is none. Each shared node is searched once.
 std::shared_ptr<MenuNode> find_menu_node(const MenuNode& menu, std::string_view id);
 
 // The menu a desktop program usually has: one named after the program (About,
