@@ -21,12 +21,12 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
-import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 import { blockingWatch } from './blocking.mjs';
 import { freshFolder, startChromium } from './chromium.mjs';
 import { median, probeOutput, probeWait, sleep } from './processes.mjs';
 import { hostContentOrigin } from './screen.mjs';
+import { recordSpeaker } from './speaker.mjs';
 
 const bin = process.argv[2];
 const runs = Number(process.argv[3] || 3);
@@ -39,8 +39,6 @@ const THROTTLING = 4;
 const QUOTA_CORES = 1;
 const SOUND_THRESHOLD = 0.01; // about -40 dBFS: the null sink is silent until a clip plays
 const HEARD_WITHIN_MS = 15000; // how long after the press the speaker is recorded
-const SPEAKER = fileURLToPath(new URL('../../tests/host/speaker.mjs', import.meta.url));
-const RATE = 48000;
 const GOALS = { longestMs: 100, blockedMs: 200, pressMs: 1000 };
 
 const scratch = freshFolder();
@@ -132,28 +130,6 @@ async function chromiumBlocking(siteAddress, throttled) {
 
 // ---- Start at first paint to the first sound ----
 
-// Records the speaker until `stop()`, which gives the wall-clock time of the
-// first sample over the threshold from `after` on (NaN when none).
-async function recordSpeaker() {
-  const file = path.join(scratch, 'speaker.raw');
-  fs.rmSync(file, { force: true });
-  const recorder = spawn('node', [SPEAKER, 'record', file], { stdio: 'inherit' });
-  const exited = new Promise((resolve) => recorder.on('exit', resolve));
-  while (!fs.existsSync(file) || fs.statSync(file).size === 0) await sleep(20);
-  return {
-    async firstSoundAfter(after) {
-      recorder.kill('SIGTERM');
-      await exited;
-      const origin = JSON.parse(fs.readFileSync(`${file}.json`, 'utf8')).start;
-      const all = fs.readFileSync(file);
-      const samples = new Float32Array(all.buffer, all.byteOffset, Math.floor(all.length / 4));
-      for (let i = Math.max(0, Math.floor(((after - origin) / 1000) * RATE)); i < samples.length; i++)
-        if (Math.abs(samples[i]) > SOUND_THRESHOLD) return origin + (i / RATE) * 1000;
-      return NaN;
-    },
-  };
-}
-
 // Where Start lies once it is drawn, and a small square inside it, off its
 // label, that shows only the button's own colour.
 const START_BOX = `(() => {
@@ -205,7 +181,7 @@ async function hostPressToSound(quota) {
     await probe.result();
     await exited;
   }
-  const recording = await recordSpeaker();
+  const recording = await recordSpeaker(scratch);
   const watch = await pressWhenDrawn('host');
   const { exited, probe } = startHostProbe(['--page-script', HOST_START_WATCH, '--expect', PAGES[0], '--js', 'return {};',
     '--load', HOST_ORIGIN + MODULE1, '--expect', MODULE1, '--after-message', 'tapped', '--js', probeWait(HEARD_WITHIN_MS)], quota);
@@ -213,7 +189,7 @@ async function hostPressToSound(quota) {
   const pressed = await watch.pressed;
   await probe.result();
   await exited;
-  return (await recording.firstSoundAfter(pressed)) - pressed;
+  return (await recording.firstOver(pressed, SOUND_THRESHOLD)) - pressed;
 }
 
 async function chromiumPressToSound(siteAddress, throttled) {
@@ -225,12 +201,12 @@ async function chromiumPressToSound(siteAddress, throttled) {
       await keepStartPicture('chromium', await browser.contentOrigin(), await page.evaluate(START_BOX));
       await page.goto(new URL(PAGES[0], siteAddress).href);
     }
-    const recording = await recordSpeaker();
+    const recording = await recordSpeaker(scratch);
     const watch = await pressWhenDrawn('chromium');
     await page.goto(new URL(MODULE1, siteAddress).href, { waitUntil: 'commit' });
     const pressed = await watch.pressed;
     await sleep(HEARD_WITHIN_MS);
-    return (await recording.firstSoundAfter(pressed)) - pressed;
+    return (await recording.firstOver(pressed, SOUND_THRESHOLD)) - pressed;
   } finally {
     await browser.stop();
   }

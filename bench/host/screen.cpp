@@ -81,18 +81,24 @@ bool close_to(const std::vector<std::uint32_t>& seen, const std::vector<std::uin
     return true;
 }
 
-int press(Display* display, int x, int y) {
-    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
-    XSync(display, False);
-    // The page sees the pointer arrive before the press, as after a real move.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+// Presses and releases the first button where the pointer is; the wall-clock
+// time the X server had the press.
+long long click(Display* display) {
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
     XSync(display, False);
     const long long pressed = wall_clock_ms();
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XSync(display, False);
-    std::cout << pressed << std::endl;
+    return pressed;
+}
+
+int press(Display* display, int x, int y) {
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XSync(display, False);
+    // The page sees the pointer arrive before the press, as after a real move.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::cout << click(display) << std::endl;
     return 0;
 }
 
@@ -142,12 +148,7 @@ int press_when(Display* display, const Region& region, const std::string& file, 
     std::cout << "watching" << std::endl;
     const auto seen = wait_for_picture(display, region, expected, seconds);
     if (!seen) return 1;
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XSync(display, False);
-    const long long pressed = wall_clock_ms();
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    XSync(display, False);
+    const long long pressed = click(display);
     std::cout << *seen << " " << pressed << std::endl;
     return 0;
 }

@@ -21,25 +21,21 @@
 // Module 1 ready and waiting at its Start button, open and nothing touched.
 //
 // usage (inside tests/host/virtual-desktop): node sound-idle.mjs BIN-FOLDER [RUNS] [IDLE-SECONDS]
-import { execFile, spawn } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import fs from 'node:fs';
-import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { promisify } from 'node:util';
 import { alternately, freshFolder, printComparison, startChromium } from './chromium.mjs';
 import { HOST_WATCH, MODULE1, OPENING, OPENING_MS, openModule1InChromium, startFromMessage } from './module1.mjs';
 import { cpuPercent, probeOutput, probeWait, sleep } from './processes.mjs';
 import { hostContentOrigin, press } from './screen.mjs';
+import { recordSpeaker } from './speaker.mjs';
 
 const bin = process.argv[2];
 const runs = Number(process.argv[3] || 5);
 const IDLE_SECONDS = Number(process.argv[4] || 10);
 const SETTLE_MS = 2000; // after a page's load, before its idle span
 const TONES = 5;
-const RATE = 48000;
 const THRESHOLD = 0.1; // the tone's amplitude is 0.5
 const LANDING = '/development/index.html';
-const SPEAKER = fileURLToPath(new URL('../../tests/host/speaker.mjs', import.meta.url));
 const scratch = freshFolder();
 
 const PLAY_TONES = `const context = new AudioContext({ latencyHint: 'interactive' });
@@ -62,51 +58,12 @@ const PLAY_TONES = `const context = new AudioContext({ latencyHint: 'interactive
   await context.close();
   return { starts };`;
 
-// Records the speaker into a file through tests/host/speaker.mjs until one
-// of the readings stops it: `heardAt(clip)` finds when the clip began to be
-// heard (NaN when it was not found); `delays(starts)` gives, per start time,
-// the milliseconds until the recording first passes the threshold.
-async function recordSpeaker() {
-  const file = path.join(scratch, 'speaker.raw');
-  fs.rmSync(file, { force: true });
-  const recorder = spawn('node', [SPEAKER, 'record', file], { stdio: 'inherit' });
-  const exited = new Promise((resolve) => recorder.on('exit', resolve));
-  while (!fs.existsSync(file) || fs.statSync(file).size === 0) await sleep(20);
-  const stop = async () => {
-    recorder.kill('SIGTERM');
-    await exited;
-  };
-  return {
-    async heardAt(clip) {
-      await stop();
-      const { stdout } = await promisify(execFile)('node', [SPEAKER, 'find', file, clip, '300']);
-      // Found when the clip's first 300 ms sound as the clip's at the place
-      // its rest matches best (under load the capture may lose a few samples).
-      const found = JSON.parse(stdout);
-      if (found.match > 0.5 && found.head > 0.8 && found.headLevel > 0.5) return found.heardAt;
-      console.error(`the clip was not found on the speaker: ${stdout.trim()}`);
-      return NaN;
-    },
-    async delays(starts) {
-      await stop();
-      const origin = JSON.parse(fs.readFileSync(`${file}.json`, 'utf8')).start; // wall-clock time of sample 0
-      const all = fs.readFileSync(file);
-      const samples = new Float32Array(all.buffer, all.byteOffset, Math.floor(all.length / 4));
-      return starts.map((start) => {
-        for (let i = Math.max(0, Math.floor(((start - origin) / 1000) * RATE)); i < samples.length; i++)
-          if (Math.abs(samples[i]) > THRESHOLD) return origin + (i / RATE) * 1000 - start;
-        return NaN;
-      });
-    },
-  };
-}
-
 const PRESS_LIMIT_MS = 20000;
 
 // A real press on Start at `start` of the page at `origin` on the screen,
 // and how long until the opening is heard; `played` resolves once it has.
 async function pressToAudible(origin, start, played) {
-  const recording = await recordSpeaker();
+  const recording = await recordSpeaker(scratch);
   await sleep(200);
   const pressed = await press(bin, origin, start);
   // A press that missed Start would leave the host's probe waiting for it.
@@ -130,9 +87,10 @@ async function measureHost() {
   await probe.result();
   const landingIdle = await cpuPercent(child.pid, IDLE_SECONDS);
   await probe.result();
-  const recording = await recordSpeaker();
+  const recording = await recordSpeaker(scratch);
   const { starts } = await probe.result();
-  const delays = await recording.delays(starts);
+  const delays = [];
+  for (const start of starts) delays.push((await recording.firstOver(start, THRESHOLD)) - start);
   await probe.result();
   const start = startFromMessage(await probe.message('module1-ready'));
   await probe.result();
@@ -150,9 +108,10 @@ async function measureChromium(siteAddress) {
   await sleep(SETTLE_MS);
   const landingIdle = await cpuPercent(browser.child.pid, IDLE_SECONDS);
   const page = await browser.attach(LANDING);
-  const recording = await recordSpeaker();
+  const recording = await recordSpeaker(scratch);
   const { starts } = await page.evaluate(`(async () => { ${PLAY_TONES} })()`);
-  const delays = await recording.delays(starts);
+  const delays = [];
+  for (const start of starts) delays.push((await recording.firstOver(start, THRESHOLD)) - start);
   const start = await openModule1InChromium(page);
   const origin = await browser.contentOrigin();
   await browser.detach();
