@@ -4,20 +4,23 @@ import shutil
 import wave
 from concurrent.futures import ThreadPoolExecutor
 
-from . import audio, letters, loudness, phonemes
+from . import audio, formants, letters, loudness, phonemes, transients
 from .cache import content_key, move_into_cache
 from .tools import run
 from .voices import FESTIVAL_VOICE, VOICES, engine_rate, recipe, transform_all
 
-RECIPE = "speech-7"
+RECIPE = "speech-8"
 # " | " in a text splits it into parts spoken apart: each is trimmed, and `gap` seconds of silence
 # stand between them (a letter's sound, then its word; the sentences of a long speech).
 PART_SEPARATOR = " | "
 DEFAULT_GAP = 0.45
 # What the letter sounds depend on, for the cache key.
 LETTER_RECIPE = (letters.HELD_RATE, letters.SHORT_RATE, letters.EDGE, letters.HOLD_SECONDS, letters.HOLD_FADES,
-                 sorted(letters.VOWEL_ONSET.items()), letters.ONSET_FADE, letters.MIN_RELEASE, letters.BURST,
-                 letters.BURST_SHARE, letters.EVEN_STEP, letters.EVEN_MAX_GAIN, letters.LONGEST_SEGMENTS)
+                 sorted(letters.VOWEL_ONSET.items()), letters.ONSET_FADE, sorted(letters.VOICED_RELEASE.items()),
+                 letters.VOICELESS_TAIL, letters.PREVOICING, sorted(letters.CLOSURE_FIRST), letters.MIN_RELEASE,
+                 sorted(letters.STRETCHED_RELEASES), letters.BURST, letters.BURST_SHARE, letters.EVEN_STEP,
+                 letters.EVEN_MAX_GAIN, letters.LONGEST_SEGMENTS, letters.FIRST_PHONE_DB, letters.BREATH_SECONDS,
+                 letters.BREATH_FADES, letters.Z_HISS_DB, formants.RECIPE)
 
 
 def scheme_string(text):
@@ -60,8 +63,8 @@ class SpeechItem:
         # A clip of voiceless noise alone keeps the voice's formants but has no pitch to shift.
         self.pitched = not (len(self.parts) == 1 and self.parts[0][0] == "cut" and letters.pitchless(self.parts[0][1]))
         self.key = content_key(RECIPE, tools, recipe(speaker), self.pitched, self.rate, self.parts, length, gap,
-                               LETTER_RECIPE if source else None, loudness.RECIPE, audio.LAME_ARGS, audio.TRIM,
-                               audio.PAD)
+                               LETTER_RECIPE if source else None, transients.RECIPE, loudness.RECIPE,
+                               audio.LAME_ARGS, audio.TRIM, audio.PAD)
 
 
 def festival_script(jobs, lexicon):
@@ -104,6 +107,8 @@ def synthesise(items, scratch):
     with open(script, "w", encoding="utf-8") as handle:
         handle.write(festival_script(jobs, lexicon))
     run(["festival", "--batch", script])
+    for _, _, wav, _ in jobs:
+        transients.tame(wav)
     raws = []
     for n, (item, files) in enumerate(zip(items, plans)):
         wavs = []
