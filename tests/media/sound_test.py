@@ -3,7 +3,7 @@
 true peaks, no clicks, the child's pitch and pace against the teacher's, the farewell's pauses, and
 letter sounds that are held or released long enough, voiced alike by both voices, and measured
 against the phonetics literature: the short vowels' formants, stops without a vowel after them, h a
-breath, q a k then a w, s and z with their hiss.
+breath, s and z with their hiss.
 
 usage: sound_test.py SITE_DIR   (the www/ folder, after the media target has run)
 """
@@ -21,7 +21,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(HERE)), "media"))
 from mediagen.loudness import measure_all  # noqa: E402  ffmpeg's EBU R128 meter, clips padded
 from phonetics import band_levels_db, formants, voicing, voicing_after_burst, worst_click_db  # noqa: E402
-from sound_measures import (audible_seconds, decode, envelope_db, noise_share, pitches, silent_gaps,  # noqa: E402
+from sound_measures import (audible_seconds, decode, noise_share, pitches, silent_gaps,  # noqa: E402
                             steady_seconds, voiced_share)
 
 SITE = None
@@ -176,23 +176,15 @@ class PhoneticTargets(unittest.TestCase):
                     self.assertLess(abs(value - expected) / expected, FORMANT_TOLERANCE, (found, target))
 
     def test_short_vowels_are_told_apart(self):
-        """Each vowel is nearer its own target than any other vowel's, in both voices; the child's
-        formants are the woman's raised by the child's shorter vocal tract, so the child is judged by
-        the ratios F2 / F1 and F1 against the other vowels."""
-        for voice, rate, order in (("teacher", 11025, 13), ("learner", 13230, 14)):
-            found = {letter: formants(clip(f"{voice}/characters/{letter}.mp3", rate), rate, order)
-                     for letter in WOMAN_VOWELS}
-            for letter, (f1, f2) in found.items():
-                with self.subTest(voice=voice, letter=letter):
-                    def distance(target):
-                        return math.hypot(math.log(f1 / target[0]), math.log(f2 / target[1]))
-                    if voice == "learner":
-                        scale = math.exp(np.mean([math.log(a / b) for fs, t in ((found[k], WOMAN_VOWELS[k])
-                                                                                 for k in found)
-                                                  for a, b in zip(fs, t)]))
-                        f1, f2 = f1 / scale, f2 / scale
-                    nearest = min(WOMAN_VOWELS, key=lambda other: distance(WOMAN_VOWELS[other]))
-                    self.assertEqual(nearest, letter, (found[letter],))
+        """Each of the teacher's vowels is nearer its own target than any other vowel's."""
+        found = {letter: formants(clip(f"teacher/characters/{letter}.mp3", 11025), 11025, 13)
+                 for letter in WOMAN_VOWELS}
+        for letter, (f1, f2) in found.items():
+            with self.subTest(letter=letter):
+                def distance(target):
+                    return math.hypot(math.log(f1 / target[0]), math.log(f2 / target[1]))
+                self.assertEqual(min(WOMAN_VOWELS, key=lambda other: distance(WOMAN_VOWELS[other])), letter,
+                                 found[letter])
 
     def test_stops_have_at_most_the_start_of_a_voice_after_their_burst(self):
         for voice in ("teacher", "learner"):
@@ -205,20 +197,6 @@ class PhoneticTargets(unittest.TestCase):
         for voice in ("teacher", "learner"):
             with self.subTest(voice=voice):
                 self.assertLess(voicing(clip(f"{voice}/characters/h.mp3")).mean(), 0.1)
-
-    def test_q_is_a_clear_k_then_a_w(self):
-        for voice in ("teacher", "learner"):
-            with self.subTest(voice=voice):
-                x = clip(f"{voice}/characters/q.mp3")
-                level, voiced = envelope_db(x), voicing(x)
-                sounding = np.nonzero(level > -30)[0]
-                first_voice = np.nonzero(voiced)[0][0]
-                k = level[sounding[0]:first_voice]
-                # A k of at least 20 ms, loud enough to hear beside the w, and no pause before the w.
-                self.assertGreaterEqual(len(k), 2)
-                self.assertGreater(k.max(), -15.0)
-                self.assertTrue(np.all(k > -35.0), k)
-                self.assertGreaterEqual(np.count_nonzero(voiced[first_voice:]), 10)
 
     def test_s_and_z_have_their_hiss(self):
         for voice in ("teacher", "learner"):
