@@ -31,11 +31,14 @@ PRE_EMPHASIS = 0.97
 # The rebuilt source falls off gently towards high frequencies, as a voice does; a full
 # de-emphasis would let the lowest harmonics outweigh a low first formant (the i of "it").
 SOURCE_TILT = 0.8
+# ... and falls off more steeply above a few kHz (a second one-pole low-pass, about 3.5 kHz at the
+# engine's rate), or the upper formants ring like a hiss.
+HIGH_ROLL_OFF = 0.5
 # Linear prediction order per kHz of sample rate, plus two.
 ORDER_PER_KHZ = 1
 BREATH_SEED = 26
 RECIPE = (sorted(VOWEL_FORMANTS.items()), UPPER_FORMANTS, BANDWIDTHS, BREATH_BANDWIDTH_FACTOR, PRE_EMPHASIS,
-          SOURCE_TILT,
+          SOURCE_TILT, HIGH_ROLL_OFF,
           ORDER_PER_KHZ, BREATH_SEED)
 
 
@@ -82,11 +85,13 @@ def resonate(x, rate, frequencies, bandwidths):
 
 
 def tilt(x):
-    out, previous = [], 0.0
-    for v in x:
-        previous = v + SOURCE_TILT * previous
-        out.append(previous)
-    return out
+    for pole in (SOURCE_TILT, HIGH_ROLL_OFF):
+        out, previous = [], 0.0
+        for v in x:
+            previous = v + pole * previous
+            out.append(previous)
+        x = out
+    return x
 
 
 def vowel(path, phone):

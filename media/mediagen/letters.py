@@ -68,6 +68,8 @@ BREATH_FADES = ("0.06", "0.16")
 Z_HISS_DB = -10.0
 # A glide (the w of water, the y of yo-yo) keeps at most its last part, so it stays short.
 LONGEST_SEGMENTS = 0.26
+GLIDES = {"w", "y"}
+STOPS = {"b", "d", "g", "p", "t", "k"}
 # sox's tempo stretches at most ten times at once.
 MAX_STRETCH = 10.0
 # A stop's burst begins where its segment first reaches this share of the segment's own peak; the
@@ -124,15 +126,16 @@ def find(segments, phones, words):
     raise ToolError(f"the synthesis of '{words}' has no /{' '.join(phones)}/: it says {' '.join(names)}")
 
 
-def burst_time(source, start, end):
-    """When the sound of the segment [start, end] of a 16-bit mono WAV file first gets sharp: the
-    first millisecond whose high-frequency energy (of the sample-to-sample differences) reaches
-    BURST_SHARE of the segment's largest; a voiced closure before it is smooth."""
+def burst_time(source, start, end, sharp):
+    """When the sound of the segment [start, end] of a 16-bit mono WAV file first gets loud: the
+    first millisecond whose energy reaches BURST_SHARE of the segment's largest. A stop's burst is
+    found as the first `sharp` millisecond, by the energy of the sample-to-sample differences (high
+    frequencies): a voiced closure before it is loud but smooth."""
     with wave.open(source, "rb") as handle:
         rate = handle.getframerate()
         handle.setpos(int(start * rate))
         samples = array.array("h", handle.readframes(int((end - start) * rate)))
-    steps = [b - a for a, b in zip(samples, samples[1:])]
+    steps = [b - a for a, b in zip(samples, samples[1:])] if sharp else list(samples)
     size = max(1, rate // 1000)
     energies = [sum(v * v for v in steps[i:i + size]) for i in range(0, len(steps), size)]
     loud = BURST_SHARE * max(energies)
@@ -214,24 +217,29 @@ def cut_breath(source, segments, first, out):
     os.unlink(breath)
 
 
-def cut_short(source, segments, index, out, last):
+def cut_short(source, segments, index, out, last, joined=False):
     """One short phone: from its burst to its end, with the vowel onset if it is the `last` phone
-    and a vowel follows it."""
+    and a vowel follows it; one `joined` to the phone before it from the start of its segment."""
     phone, start, end, _ = segments[index]
     onset = VOWEL_ONSET.get(phone, 0.0)
     if not last or index + 1 >= len(segments) or segments[index + 1][0] not in VOWELS:
         onset = 0.0
-    burst = burst_time(source, start, end)
-    begin = max(burst - 0.003, end - LONGEST_SEGMENTS)
+    # A glide joined to a stop starts where the stop's release ends (at most LONGEST_SEGMENTS).
+    if joined and phone in GLIDES:
+        burst = start
+    else:
+        burst = burst_time(source, start, end, sharp=phone in STOPS)
+    begin = max(burst - 0.003, end - LONGEST_SEGMENTS, start)
     finish = end + onset
     fade_out = min(onset, ONSET_FADE) + 0.02
     if phone in VOICED_RELEASE:
         begin = max(start, burst - PREVOICING)
         finish, fade_out = burst + VOICED_RELEASE[phone], 0.02
-    elif phone in STRETCHED_RELEASES:
+    elif phone in STRETCHED_RELEASES and last:
         finish = max(end - VOICELESS_TAIL, burst + BURST * 2)
     fades = ["fade", "h", "0.01" if phone in VOICED_RELEASE else "0.003", "-0", f"{fade_out:.3f}"]
-    if phone not in STRETCHED_RELEASES or finish - begin >= MIN_RELEASE:
+    # Inside a sound of two phones the release leads straight into the next phone, as it is.
+    if phone not in STRETCHED_RELEASES or not last or finish - begin >= MIN_RELEASE:
         run(["sox", "-R", source, out, "trim", f"{begin:.4f}", f"={finish:.4f}", *fades])
         return
     burst, release = out + ".burst.wav", out + ".release.wav"
@@ -271,7 +279,7 @@ def cut(source, segments_path, phones, words, out):
         return
     pieces = [f"{out}.{i}.wav" for i in range(len(phones))]
     for i, piece in enumerate(pieces):
-        cut_short(source, segments, first + i, piece, last=i == len(phones) - 1)
+        cut_short(source, segments, first + i, piece, last=i == len(phones) - 1, joined=i > 0)
     if len(pieces) == 1:
         os.replace(pieces[0], out)
         return

@@ -19,7 +19,7 @@ LETTER_RECIPE = (letters.HELD_RATE, letters.SHORT_RATE, letters.EDGE, letters.HO
                  sorted(letters.VOWEL_ONSET.items()), letters.ONSET_FADE, sorted(letters.VOICED_RELEASE.items()),
                  letters.VOICELESS_TAIL, letters.PREVOICING, sorted(letters.CLOSURE_FIRST), letters.MIN_RELEASE,
                  sorted(letters.STRETCHED_RELEASES), letters.BURST, letters.BURST_SHARE, letters.EVEN_STEP,
-                 letters.EVEN_MAX_GAIN, letters.LONGEST_SEGMENTS, letters.FIRST_PHONE_DB, letters.BREATH_SECONDS,
+                 letters.EVEN_MAX_GAIN, letters.LONGEST_SEGMENTS, sorted(letters.GLIDES), sorted(letters.STOPS), letters.FIRST_PHONE_DB, letters.BREATH_SECONDS,
                  letters.BREATH_FADES, letters.Z_HISS_DB, formants.RECIPE)
 
 
@@ -151,6 +151,8 @@ def render(items, scratch):
     for item, base in zip(items, bases):
         audio.shape(base + ".voiced.wav", base + ".shaped.wav")
         final = base + ".shaped.wav"
+        # Trimming can leave a blip of the engine's after a sound's faded end.
+        transients.tame(final)
         if item.length:
             audio.fit_length(final, base + ".fit.wav", item.length)
             final = base + ".fit.wav"
