@@ -50,9 +50,9 @@ ONSET_FADE = 0.03
 # A voiced stop ends this long after its burst, wherever its segment ends, and begins with this much
 # of its voiced closure: the voicing that tells b from p, and no vowel after it.
 VOICED_RELEASE = {"b": 0.04, "d": 0.04, "g": 0.04}
-PREVOICING = 0.05
+PREVOICING = 0.07
 # A voiceless stop's segment ends where the vowel's voicing has begun: its last hundredths are left out.
-VOICELESS_TAIL = 0.025
+VOICELESS_TAIL = 0.045
 # A voiceless stop's release (burst and aspiration) lasts at least this long (0.16 s once the
 # child's transform has shortened it): a shorter one has its aspiration, after the first hundredths
 # of the burst, stretched. The release of a voiced stop is voiced and is not stretched.
@@ -84,12 +84,13 @@ ARTICLES = {"a", "an"}
 CLOSURE_FIRST = set("cjkpqt")
 # Held sounds of noise alone: they have no pitch to raise, and a pitch shifter makes noise ring.
 VOICELESS_HELD = {"f", "s", "sh", "th"}
-# A breath has no pitch either.
+# A breath and the burst and aspiration of a voiceless stop have no pitch either.
 BREATHS = {"hh"}
+VOICELESS_STOPS = {"p", "t", "k"}
 
 
 def pitchless(phones):
-    return len(phones) == 1 and phones[0] in VOICELESS_HELD | BREATHS
+    return all(phone in VOICELESS_HELD | BREATHS | VOICELESS_STOPS for phone in phones)
 
 
 def source_text(words):
@@ -237,6 +238,8 @@ def cut_short(source, segments, index, out, last, joined=False):
         finish, fade_out = burst + VOICED_RELEASE[phone], 0.02
     elif phone in STRETCHED_RELEASES and last:
         finish = max(end - VOICELESS_TAIL, burst + BURST * 2)
+    if not last:
+        fade_out = 0.003  # it runs on into the next phone
     fades = ["fade", "h", "0.01" if phone in VOICED_RELEASE else "0.003", "-0", f"{fade_out:.3f}"]
     # Inside a sound of two phones the release leads straight into the next phone, as it is.
     if phone not in STRETCHED_RELEASES or not last or finish - begin >= MIN_RELEASE:

@@ -9,7 +9,7 @@ from .cache import content_key, move_into_cache
 from .tools import run
 from .voices import FESTIVAL_VOICE, VOICES, engine_rate, recipe, transform_all
 
-RECIPE = "speech-8"
+RECIPE = "speech-9"
 # " | " in a text splits it into parts spoken apart: each is trimmed, and `gap` seconds of silence
 # stand between them (a letter's sound, then its word; the sentences of a long speech).
 PART_SEPARATOR = " | "
@@ -19,7 +19,7 @@ LETTER_RECIPE = (letters.HELD_RATE, letters.SHORT_RATE, letters.EDGE, letters.HO
                  sorted(letters.VOWEL_ONSET.items()), letters.ONSET_FADE, sorted(letters.VOICED_RELEASE.items()),
                  letters.VOICELESS_TAIL, letters.PREVOICING, sorted(letters.CLOSURE_FIRST), letters.MIN_RELEASE,
                  sorted(letters.STRETCHED_RELEASES), letters.BURST, letters.BURST_SHARE, letters.EVEN_STEP,
-                 letters.EVEN_MAX_GAIN, letters.LONGEST_SEGMENTS, sorted(letters.GLIDES), sorted(letters.STOPS), letters.FIRST_PHONE_DB, letters.BREATH_SECONDS,
+                 letters.EVEN_MAX_GAIN, letters.LONGEST_SEGMENTS, sorted(letters.VOICELESS_STOPS), sorted(letters.GLIDES), sorted(letters.STOPS), letters.FIRST_PHONE_DB, letters.BREATH_SECONDS,
                  letters.BREATH_FADES, letters.Z_HISS_DB, formants.RECIPE)
 
 

@@ -50,8 +50,8 @@ def band_levels_db(x, bands, rate=RATE):
     return [10 * np.log10(spectra[:, (freqs >= lo) & (freqs < hi)].sum() + 1e-18) for lo, hi in bands]
 
 
-def voicing(x, rate=RATE, fmin=70.0, fmax=600.0, threshold=0.25):
-    """Whether each 10 ms frame louder than -30 dB is periodic (YIN below 1.2 kHz), as booleans."""
+def voicing(x, rate=RATE, fmin=70.0, fmax=600.0, threshold=0.25, floor_db=-30.0):
+    """Whether each 10 ms frame within `floor_db` of the loudest is periodic (YIN below 1.2 kHz)."""
     window, lag_max, lag_min = int(0.03 * rate), int(rate / fmin), int(rate / fmax)
     hop = int(FRAME * rate)
     level = envelope_db(x)
@@ -59,7 +59,7 @@ def voicing(x, rate=RATE, fmin=70.0, fmax=600.0, threshold=0.25):
     voiced = np.zeros(len(level), dtype=bool)
     for k in range(len(level)):
         start = k * hop
-        if level[k] < -30 or start + window + lag_max > len(y):
+        if level[k] < floor_db or start + window + lag_max > len(y):
             continue
         segment = y[start:start + window + lag_max]
         base = segment[:window]
@@ -77,10 +77,11 @@ def burst_frame(x, rate=RATE, above=2000.0):
     return int(np.argmax(spectra[:, freqs >= above].sum(axis=1)))
 
 
-def voicing_after_burst(x):
-    """Seconds from a stop's release to the end of the last voiced frame after it."""
+def voicing_after_burst(x, floor_db=-20.0):
+    """Seconds from a stop's release to the end of the last voiced frame after it within `floor_db`
+    of the loudest (a vowel after the stop, an "uh", is as loud as that)."""
     burst = burst_frame(x)
-    voiced = np.nonzero(voicing(x)[burst:])[0]
+    voiced = np.nonzero(voicing(x, floor_db=floor_db)[burst:])[0]
     return 0.0 if len(voiced) == 0 else (voiced[-1] + 1) * FRAME
 
 

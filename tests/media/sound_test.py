@@ -3,7 +3,7 @@
 true peaks, no clicks, the child's pitch and pace against the teacher's, the farewell's pauses, and
 letter sounds that are held or released long enough, voiced alike by both voices, and measured
 against the phonetics literature: the short vowels' formants, stops without a vowel after them, h a
-breath, s and z with their hiss.
+breath, q a k then a w, s and z with their hiss.
 
 usage: sound_test.py SITE_DIR   (the www/ folder, after the media target has run)
 """
@@ -21,7 +21,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(HERE)), "media"))
 from mediagen.loudness import measure_all  # noqa: E402  ffmpeg's EBU R128 meter, clips padded
 from phonetics import band_levels_db, formants, voicing, voicing_after_burst, worst_click_db  # noqa: E402
-from sound_measures import (audible_seconds, decode, noise_share, pitches, silent_gaps,  # noqa: E402
+from sound_measures import (audible_seconds, decode, envelope_db, noise_share, pitches, silent_gaps,  # noqa: E402
                             steady_seconds, voiced_share)
 
 SITE = None
@@ -33,11 +33,15 @@ CHILD_MEDIAN_PITCH_HZ = 260.0
 # Slower by 8 % in pace is 1 / 0.92 times as long.
 CHILD_LENGTH_RATIO = 1 / 0.92
 HELD, SHORT = "aeiouflmnrsvz", "bcdgkptjqxhwy"
-# Held sounds with a voice and no friction: their energy stays low in the spectrum throughout.
+# Held sounds with a voice and no friction: their energy stays low in the spectrum throughout,
+# below the voice's third formant (at most about 3 kHz for a woman; a child's front vowels have it
+# at up to 3.7 kHz, Peterson & Barney 1952).
 VOICED_HELD = "aeioulmnr"
-HELD_SECONDS, RELEASE_SECONDS, LONGEST_SHORT_SECONDS = 0.4, 0.12, 0.45
-# A stop is a burst and at most the start of the voicing after it; its sound lasts at least this long.
-STOPS, STOP_RELEASE_SECONDS, MOST_VOICING_AFTER_BURST = "bcdgkpt", 0.06, 0.05
+ABOVE_THIRD_FORMANT_HZ = {"teacher": 3000.0, "learner": 4000.0}
+HELD_SECONDS, RELEASE_SECONDS, LONGEST_SHORT_SECONDS = 0.4, 0.1, 0.45
+# A stop is its burst and at most the start of the voicing after it (a longer release is a vowel,
+# an "uh"), so it may be as short as that.
+STOPS, STOP_RELEASE_SECONDS, MOST_VOICING_AFTER_BURST = "bcdgkpt", 0.03, 0.05
 # Average formants F1, F2 (Hz) of American English short vowels spoken by women, Peterson & Barney
 # (1952): the a of at, e of Ed, i of it, o of odd (US), u of up.
 WOMAN_VOWELS = {"a": (860, 2050), "e": (610, 2330), "i": (430, 2480), "o": (850, 1220), "u": (760, 1400)}
@@ -141,7 +145,7 @@ class LetterSounds(unittest.TestCase):
         for (voice, letter), x in self.clips.items():
             if letter in VOICED_HELD:
                 with self.subTest(voice=voice, letter=letter):
-                    self.assertLess(noise_share(x), 0.3)
+                    self.assertLess(noise_share(x, cutoff=ABOVE_THIRD_FORMANT_HZ[voice]), 0.3)
 
     def test_short_sounds_have_a_release_and_no_long_vowel(self):
         for (voice, letter), x in self.clips.items():
@@ -197,6 +201,20 @@ class PhoneticTargets(unittest.TestCase):
         for voice in ("teacher", "learner"):
             with self.subTest(voice=voice):
                 self.assertLess(voicing(clip(f"{voice}/characters/h.mp3")).mean(), 0.1)
+
+    def test_q_is_a_clear_k_then_a_w(self):
+        for voice in ("teacher", "learner"):
+            with self.subTest(voice=voice):
+                x = clip(f"{voice}/characters/q.mp3")
+                level, voiced = envelope_db(x), voicing(x)
+                first_voice = np.nonzero(voiced)[0][0]
+                k = level[np.nonzero(level > -30)[0][0]:first_voice]
+                # A k of at least 20 ms, loud enough to be heard beside the w, no pause before the
+                # w, and a w of at least 60 ms.
+                self.assertGreaterEqual(len(k), 2)
+                self.assertGreater(k.max(), -20.0)
+                self.assertTrue(np.all(k > -35.0), k)
+                self.assertGreaterEqual(np.count_nonzero(voiced[first_voice:]), 6)
 
     def test_s_and_z_have_their_hiss(self):
         for voice in ("teacher", "learner"):
