@@ -250,6 +250,9 @@ def cut_short(source, segments, index, out, last, joined=False):
     factor = (finish - split) / (MIN_RELEASE - BURST)
     run(["sox", "-R", source, burst, "trim", f"{begin:.4f}", f"={split:.4f}"])
     run(["sox", "-R", source, release, "trim", f"{split:.4f}", f"={finish:.4f}", "tempo", "-s", f"{factor:.4f}"])
+    # The aspiration at one level, as long as it is stretched: a breath that fades at once leaves a
+    # clip too short to be heard as loud as the others.
+    even_level(release)
     run(["sox", "-R", burst, release, out, *fades])
     os.unlink(burst)
     os.unlink(release)

@@ -101,7 +101,15 @@ def normalise_and_encode(pairs, encode):
         pending = [i for i, _ in still]
         if not pending:
             return levelled
-    over = [f"{pairs[i][0]} ({peak} dBTP)" for i, peak in still if peak > CEILING_DBTP]
+    # A clip still over the ceiling gives up loudness for its peak: the gain comes down by the excess.
+    over = [(i, peak) for i, peak in still if peak > CEILING_DBTP]
+    if over:
+        level_all([(pairs[i][0], levelled[i], gains[i] - (peak - CEILING_DBTP + 0.3), limits[i]) for i, peak in over])
+        for i, _ in over:
+            encode(levelled[i], pairs[i][1])
+        measured = measure_all([pairs[i][1] for i, _ in over])
+        over = [(i, peak) for (i, _), (_, peak) in zip(over, measured) if peak > CEILING_DBTP]
+    over = [f"{pairs[i][0]} ({peak} dBTP)" for i, peak in over]
     if over:
         raise ToolError(f"true peak over {CEILING_DBTP} dBTP after {ATTEMPTS} attempts: {', '.join(over)}")
     return levelled

@@ -18,7 +18,7 @@ DEFAULT_GAP = 0.45
 LETTER_RECIPE = (letters.HELD_RATE, letters.SHORT_RATE, letters.EDGE, letters.HOLD_SECONDS, letters.HOLD_FADES,
                  sorted(letters.VOWEL_ONSET.items()), letters.ONSET_FADE, sorted(letters.VOICED_RELEASE.items()),
                  letters.VOICELESS_TAIL, letters.PREVOICING, sorted(letters.CLOSURE_FIRST), letters.MIN_RELEASE,
-                 sorted(letters.STRETCHED_RELEASES), letters.BURST, letters.BURST_SHARE, letters.EVEN_STEP,
+                 sorted(letters.STRETCHED_RELEASES), letters.BURST, letters.BURST_SHARE, "aspiration evened", letters.EVEN_STEP,
                  letters.EVEN_MAX_GAIN, letters.LONGEST_SEGMENTS, sorted(letters.VOICELESS_STOPS), sorted(letters.GLIDES), sorted(letters.STOPS), letters.FIRST_PHONE_DB, letters.BREATH_SECONDS,
                  letters.BREATH_FADES, letters.Z_HISS_DB, formants.RECIPE)
 
