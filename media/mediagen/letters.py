@@ -17,7 +17,8 @@ each segment of the word ends, and the sound is cut from there:
 The carrier is said after an article ("a lion", "an it"): the voice breathes the first sound of an
 utterance. z comes from "is a zebra", whose first z is clearly voiced.
 The cut is made in the engine's output, before a voice's transform, so teacher and child say the
-same sound; times are the engine's, and the child's transform makes them a fifth shorter.
+same sound; times are the engine's, and the child's transform makes them a fifth shorter. A voiced
+stop is cut from the synthesis after its pitch has been raised (`shifted_before_cut`).
 """
 import array
 import math
@@ -87,6 +88,14 @@ VOICELESS_HELD = {"f", "s", "sh", "th"}
 # A breath and the burst and aspiration of a voiceless stop have no pitch either.
 BREATHS = {"hh"}
 VOICELESS_STOPS = {"p", "t", "k"}
+
+
+def shifted_before_cut(phones):
+    """Whether a voice's pitch is raised in the whole synthesis before the sound is cut from it,
+    rather than in the cut clip: a voiced stop is too short for the pitch shifter, whose analysis
+    spans the whole clip and blurs its closure voicing and release into noise. In the word, the
+    voicing around the burst is shifted with its neighbours and stays voiced."""
+    return bool(phones) and all(phone in VOICED_RELEASE for phone in phones)
 
 
 def pitchless(phones):

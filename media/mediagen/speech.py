@@ -7,7 +7,7 @@ from concurrent.futures import ThreadPoolExecutor
 from . import audio, formants, letters, loudness, phonemes, transients
 from .cache import content_key, move_into_cache
 from .tools import run
-from .voices import FESTIVAL_VOICE, VOICES, engine_rate, recipe, transform_all
+from .voices import FESTIVAL_VOICE, VOICES, engine_rate, recipe, shift_pitch_all, transform_all
 
 RECIPE = "speech-9"
 # " | " in a text splits it into parts spoken apart: each is trimmed, and `gap` seconds of silence
@@ -62,7 +62,10 @@ class SpeechItem:
                 self.parts.append(("say", spoken, lexicon))
         # A clip of voiceless noise alone keeps the voice's formants but has no pitch to shift.
         self.pitched = not (len(self.parts) == 1 and self.parts[0][0] == "cut" and letters.pitchless(self.parts[0][1]))
-        self.key = content_key(RECIPE, tools, recipe(speaker), self.pitched, self.rate, self.parts, length, gap,
+        # A voiced stop has its pitch raised in the whole synthesis it is cut from.
+        self.shifted_before_cut = (self.pitched and VOICES[speaker]["pitch"] != 1.0 and len(self.parts) == 1
+                                   and self.parts[0][0] == "cut" and letters.shifted_before_cut(self.parts[0][1]))
+        self.key = content_key(RECIPE, tools, recipe(speaker), self.pitched, self.shifted_before_cut, self.rate, self.parts, length, gap,
                                LETTER_RECIPE if source else None, transients.RECIPE, loudness.RECIPE,
                                audio.LAME_ARGS, audio.TRIM, audio.PAD)
 
@@ -109,6 +112,13 @@ def synthesise(items, scratch):
     run(["festival", "--batch", script])
     for _, _, wav, _ in jobs:
         transients.tame(wav)
+    shift_pitch_all([(item.speaker, base + ".source.wav", base + ".source.wav.pitch.wav")
+                     for item, files in zip(items, plans) if item.shifted_before_cut
+                     for _, base, _, _ in files])
+    for item, files in zip(items, plans):
+        if item.shifted_before_cut:
+            for _, base, _, _ in files:
+                os.replace(base + ".source.wav.pitch.wav", base + ".source.wav")
     raws = []
     for n, (item, files) in enumerate(zip(items, plans)):
         wavs = []
@@ -145,7 +155,7 @@ def render(items, scratch):
     """Synthesises, shapes and fits the items; returns each one's WAV before levelling."""
     raws = synthesise(items, scratch)
     bases = [os.path.join(scratch, f"u{n}") for n in range(len(items))]
-    transform_all([(item.speaker, raw, base + ".voiced.wav", item.pitched)
+    transform_all([(item.speaker, raw, base + ".voiced.wav", item.pitched and not item.shifted_before_cut)
                    for item, raw, base in zip(items, raws, bases)])
     finals = []
     for item, base in zip(items, bases):
