@@ -1,25 +1,31 @@
-"""Letter sounds cut from the speaker's own synthesis of the letter's course word.
+"""Letter sounds cut from the speaker's own synthesis of a carrier word.
 
 A phoneme synthesised alone comes out as the engine pleases (an e heard as the a of ant, a stop as a
-click); inside a word it is the very sound the child hears in the word. The synthesiser reports
-where each segment of the word ends, and the sound is cut from there:
-- held sounds (vowels and f l m n r s v z) are taken from a very slow synthesis, whose steady middle
-  is stretched to a long, even sound with soft edges;
-- stops and other short sounds keep their burst and release, with the first few hundredths of a
-  second of the vowel that follows (which carry the difference between b and p, d and t) faded out;
-  the silent closure before the burst is dropped.
-The word is said after an article ("a lion", "an egg"): the voice breathes the first sound of an
-utterance, and a word's first sound is the letter's sound for every letter but x (as in box). The
-voice says the z of zebra nearly voiceless, like an s; z comes from "is a zebra", whose first z
-is a clearly voiced /z/.
+click); inside a word it is the sound the child hears in the word. The synthesiser reports where
+each segment of the word ends, and the sound is cut from there:
+- held sounds (f l m n r s v z) are taken from a very slow synthesis, whose steady middle is
+  stretched to a long, even sound with soft edges;
+- short vowels are held the same way from a carrier where nothing nasal or r-coloured follows
+  them (at, Ed, it, odd, up), then rebuilt on their textbook formants (`formants`);
+- stops and other short sounds keep their burst and release, with only the first hundredths of a
+  second of the vowel that follows, faded out, so that no "uh" follows them; the silent closure
+  before the burst is dropped; a voiceless stop's aspiration is stretched to a clear length;
+- a sound of two phones (q is k then w, x is k then s) is cut phone by phone and joined, the first
+  raised to a level close to the second's, so its k is heard;
+- h is a breath: noise through the resonances of the vowel that follows it (the voice hums its h);
+- z is the voice's z with the hiss of an s laid over it (the voice says z with hardly any hiss).
+The carrier is said after an article ("a lion", "an it"): the voice breathes the first sound of an
+utterance. z comes from "is a zebra", whose first z is clearly voiced.
 The cut is made in the engine's output, before a voice's transform, so teacher and child say the
-same sound; times are the engine's, and the child's transform makes them a fifth shorter.
+same sound; times are the engine's, and the child's transform makes them a fifth shorter. A voiced
+stop is cut from the synthesis after its pitch has been raised (`shifted_before_cut`).
 """
 import array
 import math
 import os
 import wave
 
+from . import formants, wavfile
 from .phonemes import VOWELS
 from .tools import ToolError, run
 
@@ -38,16 +44,33 @@ EVEN_STEP = 0.02
 # Evening out lifts a quieter stretch at most this many times: the faint ends of a stretch (breath,
 # the stretcher's last frames) stay faint instead of being raised to a hiss as loud as the sound.
 EVEN_MAX_GAIN = 2.0
-# How much of the following vowel a short sound keeps, by its last phone: enough for a voiced
-# release of about 0.15 s once the child's transform has shortened it, faded over its last part.
-VOWEL_ONSET = {"b": 0.14, "d": 0.14, "g": 0.14, "jh": 0.08, "w": 0.14, "y": 0.14, "p": 0.06, "t": 0.06, "k": 0.06}
-ONSET_FADE = 0.08
-# A short sound lasts at least this long (0.16 s once the child's transform has shortened it); one
-# whose release is shorter has its release, after the first hundredths of the burst, stretched.
+# How much of the following vowel a short sound keeps, by its last phone, faded out over its end:
+# the start of the voicing that tells b from p, and no more, so that no "uh" follows.
+VOWEL_ONSET = {"jh": 0.03, "w": 0.04, "y": 0.04}
+ONSET_FADE = 0.03
+# A voiced stop ends this long after its burst, wherever its segment ends, and begins with this much
+# of its voiced closure: the voicing that tells b from p, and no vowel after it.
+VOICED_RELEASE = {"b": 0.04, "d": 0.04, "g": 0.04}
+PREVOICING = 0.07
+# A voiceless stop's segment ends where the vowel's voicing has begun: its last hundredths are left out.
+VOICELESS_TAIL = 0.045
+# A voiceless stop's release (burst and aspiration) lasts at least this long (0.16 s once the
+# child's transform has shortened it): a shorter one has its aspiration, after the first hundredths
+# of the burst, stretched. The release of a voiced stop is voiced and is not stretched.
 MIN_RELEASE = 0.19
+STRETCHED_RELEASES = {"p", "t", "k"}
 BURST = 0.015
+# In a sound of two phones, the first one's peak stands this far below the second's.
+FIRST_PHONE_DB = -4.0
+# The breath of h, and the seconds it takes to come and go.
+BREATH_SECONDS = 0.32
+BREATH_FADES = ("0.06", "0.16")
+# The hiss laid over z: the s of the same synthesis, its RMS level this many dB below the z's.
+Z_HISS_DB = -10.0
 # A glide (the w of water, the y of yo-yo) keeps at most its last part, so it stays short.
 LONGEST_SEGMENTS = 0.26
+GLIDES = {"w", "y"}
+STOPS = {"b", "d", "g", "p", "t", "k"}
 # sox's tempo stretches at most ten times at once.
 MAX_STRETCH = 10.0
 # A stop's burst begins where its segment first reaches this share of the segment's own peak; the
@@ -56,17 +79,33 @@ BURST_SHARE = 0.25
 
 
 ARTICLES = {"a", "an"}
+# Words whose first sound is a voiceless stop are said without an article, so that the closure is
+# silent (after "a" the voice hums through it). A voiced stop keeps the article and the end of that
+# hum (its closure voicing) before its burst: said alone, the voice does not voice b, d or g at all.
+CLOSURE_FIRST = set("cjkpqt")
 # Held sounds of noise alone: they have no pitch to raise, and a pitch shifter makes noise ring.
 VOICELESS_HELD = {"f", "s", "sh", "th"}
+# A breath and the burst and aspiration of a voiceless stop have no pitch either.
+BREATHS = {"hh"}
+VOICELESS_STOPS = {"p", "t", "k"}
+
+
+def shifted_before_cut(phones):
+    """Whether a voice's pitch is raised in the whole synthesis before the sound is cut from it,
+    rather than in the cut clip: a voiced stop is too short for the pitch shifter, whose analysis
+    spans the whole clip and blurs its closure voicing and release into noise. In the word, the
+    voicing around the burst is shifted with its neighbours and stays voiced."""
+    return bool(phones) and all(phone in VOICED_RELEASE for phone in phones)
 
 
 def pitchless(phones):
-    return len(phones) == 1 and phones[0] in VOICELESS_HELD
+    return all(phone in VOICELESS_HELD | BREATHS | VOICELESS_STOPS for phone in phones)
 
 
 def source_text(words):
-    """What the engine says to give the sounds: a single word after its article, a phrase as it is."""
-    if " " in words:
+    """What the engine says to give the sounds: a single word after its article (but a word that
+    begins with a closure alone), a phrase as it is."""
+    if " " in words or words[0] in CLOSURE_FIRST:
         return words + "."
     return ("an " if words[0] in "aeiou" else "a ") + words + "."
 
@@ -92,20 +131,26 @@ def find(segments, phones, words):
     wanted = set(words.lower().split()) - ARTICLES
     names = [name for name, _, _, _ in segments]
     for i in range(len(names) - len(phones) + 1):
-        if names[i:i + len(phones)] == phones and segments[i][3] in wanted:
+        if names[i:i + len(phones)] == phones and segments[i][3].lower() in wanted:
             return i
-    raise ToolError(f"the synthesis of '{word}' has no /{' '.join(phones)}/: it says {' '.join(names)}")
+    raise ToolError(f"the synthesis of '{words}' has no /{' '.join(phones)}/: it says {' '.join(names)}")
 
 
-def burst_time(source, start, end):
-    """When the sound of the segment [start, end] of a 16-bit mono WAV file first gets loud."""
+def burst_time(source, start, end, sharp):
+    """When the sound of the segment [start, end] of a 16-bit mono WAV file first gets loud: the
+    first millisecond whose energy reaches BURST_SHARE of the segment's largest. A stop's burst is
+    found as the first `sharp` millisecond, by the energy of the sample-to-sample differences (high
+    frequencies): a voiced closure before it is loud but smooth."""
     with wave.open(source, "rb") as handle:
         rate = handle.getframerate()
         handle.setpos(int(start * rate))
         samples = array.array("h", handle.readframes(int((end - start) * rate)))
-    loud = BURST_SHARE * max(abs(s) for s in samples)
-    first = next(i for i, s in enumerate(samples) if abs(s) >= loud)
-    return start + first / rate
+    steps = [b - a for a, b in zip(samples, samples[1:])] if sharp else list(samples)
+    size = max(1, rate // 1000)
+    energies = [sum(v * v for v in steps[i:i + size]) for i in range(0, len(steps), size)]
+    loud = BURST_SHARE * max(energies)
+    first = next(i for i, e in enumerate(energies) if e >= loud)
+    return start + first * size / rate
 
 
 def even_level(path):
@@ -136,31 +181,77 @@ def even_level(path):
         handle.writeframes(array.array("h", (int(round(v * norm)) for v in scaled)).tobytes())
 
 
-def cut(source, segments_path, phones, word, out):
-    """Writes the sound of `phones` as said in the synthesis `source` of `word` to `out`."""
-    segments = read_segments(segments_path)
-    first = find(segments, phones, word)
-    start = segments[first][1]
-    end = segments[first + len(phones) - 1][2]
-    if rate_for(phones) == HELD_RATE:
-        length = end - start
-        steady = (start + EDGE * length, end - EDGE * length)
-        stretch = HOLD_SECONDS / (steady[1] - steady[0])
-        steps = 1 if stretch <= MAX_STRETCH else 2
-        tempo = [arg for _ in range(steps) for arg in ("tempo", "-s", f"{stretch ** (-1 / steps):.4f}")]
-        stretched = out + ".stretched.wav"
-        run(["sox", "-R", source, stretched, "trim", f"{steady[0]:.4f}", f"={steady[1]:.4f}", *tempo])
-        even_level(stretched)
-        run(["sox", "-R", stretched, out, "fade", "h", HOLD_FADES[0], "-0", HOLD_FADES[1]])
-        os.unlink(stretched)
-        return
-    onset = VOWEL_ONSET.get(phones[-1], 0.0)
-    if first + len(phones) < len(segments) and segments[first + len(phones)][0] not in VOWELS:
+def hold(source, start, end, out):
+    """The steady middle of the segment [start, end], stretched to HOLD_SECONDS at one level."""
+    length = end - start
+    steady = (start + EDGE * length, end - EDGE * length)
+    stretch = HOLD_SECONDS / (steady[1] - steady[0])
+    steps = 1 if stretch <= MAX_STRETCH else 2
+    tempo = [arg for _ in range(steps) for arg in ("tempo", "-s", f"{stretch ** (-1 / steps):.4f}")]
+    run(["sox", "-R", source, out, "trim", f"{steady[0]:.4f}", f"={steady[1]:.4f}", *tempo])
+    even_level(out)
+
+
+def overlay_hiss(segments, source, voiced, out):
+    """The held z `voiced` with the held s of the same synthesis mixed in below it."""
+    s = next((i for i, segment in enumerate(segments) if segment[0] == "s"), None)
+    if s is None:
+        raise ToolError("the synthesis for z has no s to take its hiss from")
+    hiss = out + ".hiss.wav"
+    hold(source, segments[s][1], segments[s][2], hiss)
+    gain = rms(voiced) / rms(hiss) * 10 ** (Z_HISS_DB / 20)
+    run(["sox", "-R", "-m", "-v", "0.5", voiced, "-v", f"{0.5 * gain:.4f}", hiss, out, "norm", "-1"])
+    os.unlink(hiss)
+
+
+def cut_held(source, segments, first, out):
+    phone, start, end, _ = segments[first]
+    held = out + ".held.wav"
+    hold(source, start, end, held)
+    if phone in formants.VOWEL_FORMANTS:
+        formants.vowel(held, phone)
+    if phone == "z":
+        mixed = out + ".mixed.wav"
+        overlay_hiss(segments, source, held, mixed)
+        os.replace(mixed, held)
+    run(["sox", "-R", held, out, "fade", "h", HOLD_FADES[0], "-0", HOLD_FADES[1]])
+    os.unlink(held)
+
+
+def cut_breath(source, segments, first, out):
+    following = segments[first + 1][0] if first + 1 < len(segments) else ""
+    vowel = following if following in formants.VOWEL_FORMANTS else "ah"
+    breath = out + ".breath.wav"
+    formants.breath(breath, wav_rate(source), BREATH_SECONDS, vowel)
+    run(["sox", "-R", breath, out, "fade", "h", BREATH_FADES[0], "-0", BREATH_FADES[1]])
+    os.unlink(breath)
+
+
+def cut_short(source, segments, index, out, last, joined=False):
+    """One short phone: from its burst to its end, with the vowel onset if it is the `last` phone
+    and a vowel follows it; one `joined` to the phone before it from the start of its segment."""
+    phone, start, end, _ = segments[index]
+    onset = VOWEL_ONSET.get(phone, 0.0)
+    if not last or index + 1 >= len(segments) or segments[index + 1][0] not in VOWELS:
         onset = 0.0
-    begin = max(burst_time(source, start, segments[first][2]) - 0.003, end - LONGEST_SEGMENTS)
+    # A glide joined to a stop starts where the stop's release ends (at most LONGEST_SEGMENTS).
+    if joined and phone in GLIDES:
+        burst = start
+    else:
+        burst = burst_time(source, start, end, sharp=phone in STOPS)
+    begin = max(burst - 0.003, end - LONGEST_SEGMENTS, start)
     finish = end + onset
-    fades = ["fade", "h", "0.003", "-0", f"{min(onset, ONSET_FADE) + 0.02:.3f}"]
-    if finish - begin >= MIN_RELEASE:
+    fade_out = min(onset, ONSET_FADE) + 0.02
+    if phone in VOICED_RELEASE:
+        begin = max(start, burst - PREVOICING)
+        finish, fade_out = burst + VOICED_RELEASE[phone], 0.02
+    elif phone in STRETCHED_RELEASES and last:
+        finish = max(end - VOICELESS_TAIL, burst + BURST * 2)
+    if not last:
+        fade_out = 0.003  # it runs on into the next phone
+    fades = ["fade", "h", "0.01" if phone in VOICED_RELEASE else "0.003", "-0", f"{fade_out:.3f}"]
+    # Inside a sound of two phones the release leads straight into the next phone, as it is.
+    if phone not in STRETCHED_RELEASES or not last or finish - begin >= MIN_RELEASE:
         run(["sox", "-R", source, out, "trim", f"{begin:.4f}", f"={finish:.4f}", *fades])
         return
     burst, release = out + ".burst.wav", out + ".release.wav"
@@ -168,6 +259,51 @@ def cut(source, segments_path, phones, word, out):
     factor = (finish - split) / (MIN_RELEASE - BURST)
     run(["sox", "-R", source, burst, "trim", f"{begin:.4f}", f"={split:.4f}"])
     run(["sox", "-R", source, release, "trim", f"{split:.4f}", f"={finish:.4f}", "tempo", "-s", f"{factor:.4f}"])
+    # The aspiration at one level, as long as it is stretched: a breath that fades at once leaves a
+    # clip too short to be heard as loud as the others.
+    even_level(release)
     run(["sox", "-R", burst, release, out, *fades])
     os.unlink(burst)
     os.unlink(release)
+
+
+def wav_rate(path):
+    with wave.open(path, "rb") as handle:
+        return handle.getframerate()
+
+
+def rms(path):
+    samples, _ = wavfile.read(path)
+    return math.sqrt(sum(v * v for v in samples) / max(len(samples), 1)) or 1.0
+
+
+def peak(path):
+    samples, _ = wavfile.read(path)
+    return max(abs(s) for s in samples) or 1.0
+
+
+def cut(source, segments_path, phones, words, out):
+    """Writes the sound of `phones` as said in the synthesis `source` of `words` to `out`."""
+    segments = read_segments(segments_path)
+    first = find(segments, phones, words)
+    if phones == ["hh"]:
+        cut_breath(source, segments, first, out)
+        return
+    if len(phones) == 1 and rate_for(phones) == HELD_RATE:
+        cut_held(source, segments, first, out)
+        return
+    pieces = [f"{out}.{i}.wav" for i in range(len(phones))]
+    for i, piece in enumerate(pieces):
+        cut_short(source, segments, first + i, piece, last=i == len(phones) - 1, joined=i > 0)
+    if len(pieces) == 1:
+        os.replace(pieces[0], out)
+        return
+    # Each earlier phone is brought up (or down) to stand FIRST_PHONE_DB below the last one.
+    target = peak(pieces[-1]) * 10 ** (FIRST_PHONE_DB / 20)
+    levelled = []
+    for piece in pieces[:-1]:
+        levelled.append(piece + ".level.wav")
+        run(["sox", "-R", piece, levelled[-1], "vol", f"{target / peak(piece):.4f}"])
+    run(["sox", "-R", *levelled, pieces[-1], out])
+    for path in pieces + levelled:
+        os.unlink(path)

@@ -20,11 +20,11 @@ LIMIT_DBFS = -2.5
 # peaks the limiter holds may stay a little quieter rather than be squeezed harder.
 TOLERANCE_LU = 0.5
 LIMITED_TOLERANCE_LU = 1.2
-ATTEMPTS = 6
+ATTEMPTS = 8
 # Clips per ffmpeg process.
 CHUNK = 48
 # What a levelled clip depends on, for the cache key.
-RECIPE = (TARGET_LUFS, CEILING_DBTP, LIMIT_DBFS, TOLERANCE_LU, LIMITED_TOLERANCE_LU)
+RECIPE = (TARGET_LUFS, CEILING_DBTP, LIMIT_DBFS, TOLERANCE_LU, LIMITED_TOLERANCE_LU, "per-clip limit")
 BITEXACT = ["-fflags", "+bitexact", "-flags:a", "+bitexact", "-map_metadata", "-1"]
 
 SUMMARY = re.compile(r"\[Parsed_ebur128_(\d+) @ [^\]]*\] Summary:\s+Integrated loudness:\s+I:\s+(\S+) LUFS"
@@ -56,15 +56,14 @@ def measure_all(paths):
 
 
 def level_all(jobs):
-    """Writes each (source, output, gain in dB): the gain, then the limiter, whose look-ahead delay is
-    compensated so that the length stays exact."""
-    limit = 10 ** (LIMIT_DBFS / 20)
+    """Writes each (source, output, gain in dB, limit in dBFS): the gain, then the limiter, whose
+    look-ahead delay is compensated so that the length stays exact."""
     for part in chunks(jobs):
-        inputs = [arg for src, _, _ in part for arg in ("-i", src)]
+        inputs = [arg for src, _, _, _ in part for arg in ("-i", src)]
         graph = ";".join(f"[{i}:a]volume={gain:.3f}dB:precision=double,"
-                         f"alimiter=limit={limit:.5f}:attack=3:release=60:level=false:latency=true[l{i}]"
-                         for i, (_, _, gain) in enumerate(part))
-        outputs = [arg for i, (_, out, _) in enumerate(part)
+                         f"alimiter=limit={10 ** (limit / 20):.5f}:attack=3:release=60:level=false:latency=true[l{i}]"
+                         for i, (_, _, gain, limit) in enumerate(part))
+        outputs = [arg for i, (_, out, _, _) in enumerate(part)
                    for arg in ("-map", f"[l{i}]", "-c:a", "pcm_s16le", *BITEXACT, out)]
         run(["ffmpeg", "-v", "error", "-y", *inputs, "-filter_complex", graph, *outputs])
 
@@ -78,20 +77,19 @@ def normalise_and_encode(pairs, encode):
         if level < -69:
             raise ToolError(f"{wav}: silent")
         gains.append(TARGET_LUFS - level)
-    capped = [False] * len(pairs)
+    limits = [LIMIT_DBFS] * len(pairs)
     pending = list(range(len(pairs)))
     for _ in range(ATTEMPTS):
-        level_all([(pairs[i][0], levelled[i], gains[i]) for i in pending])
+        level_all([(pairs[i][0], levelled[i], gains[i], limits[i]) for i in pending])
         for i in pending:
             encode(levelled[i], pairs[i][1])
         still = []
         for i, (level, peak) in zip(pending, measure_all([pairs[i][1] for i in pending])):
-            limited = peak > LIMIT_DBFS - 0.5
+            limited = peak > limits[i] - 0.5
             if peak > CEILING_DBTP:
-                gains[i] -= peak - CEILING_DBTP + 0.5
-                capped[i] = True
-            elif capped[i] and level < TARGET_LUFS:
-                continue
+                # The encoder lifts a held peak over the ceiling (the burst of a short stop): the
+                # limiter holds this clip lower, and its gain is corrected on the next round.
+                limits[i] -= peak - CEILING_DBTP + 0.5
             elif limited and -LIMITED_TOLERANCE_LU <= level - TARGET_LUFS <= TOLERANCE_LU:
                 continue
             elif abs(level - TARGET_LUFS) > TOLERANCE_LU:
@@ -103,7 +101,15 @@ def normalise_and_encode(pairs, encode):
         pending = [i for i, _ in still]
         if not pending:
             return levelled
-    over = [f"{pairs[i][0]} ({peak} dBTP)" for i, peak in still if peak > CEILING_DBTP]
+    # A clip still over the ceiling gives up loudness for its peak: the gain comes down by the excess.
+    over = [(i, peak) for i, peak in still if peak > CEILING_DBTP]
+    if over:
+        level_all([(pairs[i][0], levelled[i], gains[i] - (peak - CEILING_DBTP + 0.3), limits[i]) for i, peak in over])
+        for i, _ in over:
+            encode(levelled[i], pairs[i][1])
+        measured = measure_all([pairs[i][1] for i, _ in over])
+        over = [(i, peak) for (i, _), (_, peak) in zip(over, measured) if peak > CEILING_DBTP]
+    over = [f"{pairs[i][0]} ({peak} dBTP)" for i, peak in over]
     if over:
         raise ToolError(f"true peak over {CEILING_DBTP} dBTP after {ATTEMPTS} attempts: {', '.join(over)}")
     return levelled

@@ -4,20 +4,23 @@ import shutil
 import wave
 from concurrent.futures import ThreadPoolExecutor
 
-from . import audio, letters, loudness, phonemes
+from . import audio, formants, letters, loudness, phonemes, transients
 from .cache import content_key, move_into_cache
 from .tools import run
-from .voices import FESTIVAL_VOICE, VOICES, engine_rate, recipe, transform_all
+from .voices import FESTIVAL_VOICE, VOICES, engine_rate, recipe, shift_pitch_all, transform_all
 
-RECIPE = "speech-7"
+RECIPE = "speech-9"
 # " | " in a text splits it into parts spoken apart: each is trimmed, and `gap` seconds of silence
 # stand between them (a letter's sound, then its word; the sentences of a long speech).
 PART_SEPARATOR = " | "
 DEFAULT_GAP = 0.45
 # What the letter sounds depend on, for the cache key.
 LETTER_RECIPE = (letters.HELD_RATE, letters.SHORT_RATE, letters.EDGE, letters.HOLD_SECONDS, letters.HOLD_FADES,
-                 sorted(letters.VOWEL_ONSET.items()), letters.ONSET_FADE, letters.MIN_RELEASE, letters.BURST,
-                 letters.BURST_SHARE, letters.EVEN_STEP, letters.EVEN_MAX_GAIN, letters.LONGEST_SEGMENTS)
+                 sorted(letters.VOWEL_ONSET.items()), letters.ONSET_FADE, sorted(letters.VOICED_RELEASE.items()),
+                 letters.VOICELESS_TAIL, letters.PREVOICING, sorted(letters.CLOSURE_FIRST), letters.MIN_RELEASE,
+                 sorted(letters.STRETCHED_RELEASES), letters.BURST, letters.BURST_SHARE, "aspiration evened", letters.EVEN_STEP,
+                 letters.EVEN_MAX_GAIN, letters.LONGEST_SEGMENTS, sorted(letters.VOICELESS_STOPS), sorted(letters.GLIDES), sorted(letters.STOPS), letters.FIRST_PHONE_DB, letters.BREATH_SECONDS,
+                 letters.BREATH_FADES, letters.Z_HISS_DB, formants.RECIPE)
 
 
 def scheme_string(text):
@@ -59,9 +62,12 @@ class SpeechItem:
                 self.parts.append(("say", spoken, lexicon))
         # A clip of voiceless noise alone keeps the voice's formants but has no pitch to shift.
         self.pitched = not (len(self.parts) == 1 and self.parts[0][0] == "cut" and letters.pitchless(self.parts[0][1]))
-        self.key = content_key(RECIPE, tools, recipe(speaker), self.pitched, self.rate, self.parts, length, gap,
-                               LETTER_RECIPE if source else None, loudness.RECIPE, audio.LAME_ARGS, audio.TRIM,
-                               audio.PAD)
+        # A voiced stop has its pitch raised in the whole synthesis it is cut from.
+        self.shifted_before_cut = (self.pitched and VOICES[speaker]["pitch"] != 1.0 and len(self.parts) == 1
+                                   and self.parts[0][0] == "cut" and letters.shifted_before_cut(self.parts[0][1]))
+        self.key = content_key(RECIPE, tools, recipe(speaker), self.pitched, self.shifted_before_cut, self.rate, self.parts, length, gap,
+                               LETTER_RECIPE if source else None, transients.RECIPE, loudness.RECIPE,
+                               audio.LAME_ARGS, audio.TRIM, audio.PAD)
 
 
 def festival_script(jobs, lexicon):
@@ -104,6 +110,15 @@ def synthesise(items, scratch):
     with open(script, "w", encoding="utf-8") as handle:
         handle.write(festival_script(jobs, lexicon))
     run(["festival", "--batch", script])
+    for _, _, wav, _ in jobs:
+        transients.tame(wav)
+    shift_pitch_all([(item.speaker, base + ".source.wav", base + ".source.wav.pitch.wav")
+                     for item, files in zip(items, plans) if item.shifted_before_cut
+                     for _, base, _, _ in files])
+    for item, files in zip(items, plans):
+        if item.shifted_before_cut:
+            for _, base, _, _ in files:
+                os.replace(base + ".source.wav.pitch.wav", base + ".source.wav")
     raws = []
     for n, (item, files) in enumerate(zip(items, plans)):
         wavs = []
@@ -140,12 +155,14 @@ def render(items, scratch):
     """Synthesises, shapes and fits the items; returns each one's WAV before levelling."""
     raws = synthesise(items, scratch)
     bases = [os.path.join(scratch, f"u{n}") for n in range(len(items))]
-    transform_all([(item.speaker, raw, base + ".voiced.wav", item.pitched)
+    transform_all([(item.speaker, raw, base + ".voiced.wav", item.pitched and not item.shifted_before_cut)
                    for item, raw, base in zip(items, raws, bases)])
     finals = []
     for item, base in zip(items, bases):
         audio.shape(base + ".voiced.wav", base + ".shaped.wav")
         final = base + ".shaped.wav"
+        # Trimming can leave a blip of the engine's after a sound's faded end.
+        transients.tame(final)
         if item.length:
             audio.fit_length(final, base + ".fit.wav", item.length)
             final = base + ".fit.wav"

@@ -45,16 +45,9 @@ def transform_all(jobs):
     result is byte-reproducible like sox's with -R. One ffmpeg process shifts all the clips: its
     start costs more than the work on a short clip.
     """
-    pitched = [(raw, out + ".pitch.wav", VOICES[speaker]["pitch"]) for speaker, raw, out, shift in jobs
+    pitched = [(speaker, raw, out + ".pitch.wav") for speaker, raw, out, shift in jobs
                if shift and VOICES[speaker]["pitch"] != 1.0]
-    for start in range(0, len(pitched), CHUNK):
-        part = pitched[start:start + CHUNK]
-        inputs = [arg for raw, _, _ in part for arg in ("-i", raw)]
-        graph = ";".join(f"[{i}:a]rubberband=pitch={pitch}:formant=preserved:pitchq=quality[p{i}]"
-                         for i, (_, _, pitch) in enumerate(part))
-        outputs = [arg for i, (_, shifted, _) in enumerate(part)
-                   for arg in ("-map", f"[p{i}]", "-c:a", "pcm_s16le", *BITEXACT, shifted)]
-        run(["ffmpeg", "-v", "error", "-y", *inputs, "-filter_complex", graph, *outputs])
+    shift_pitch_all(pitched)
     for speaker, raw, out, shift in jobs:
         voice = VOICES[speaker]
         source = out + ".pitch.wav" if shift and voice["pitch"] != 1.0 else raw
@@ -62,6 +55,20 @@ def transform_all(jobs):
         run(["sox", "-R", source, "-r", str(SAMPLE_RATE), "-c", "1", "-b", "16", out, *resample, *voice["shape"]])
         if source != raw:
             os.unlink(source)
+
+
+def shift_pitch_all(jobs):
+    """Raises the pitch of each (speaker, WAV in, WAV out) by the speaker's pitch factor, formants
+    kept, the length unchanged."""
+    jobs = [(raw, shifted, VOICES[speaker]["pitch"]) for speaker, raw, shifted in jobs]
+    for start in range(0, len(jobs), CHUNK):
+        part = jobs[start:start + CHUNK]
+        inputs = [arg for raw, _, _ in part for arg in ("-i", raw)]
+        graph = ";".join(f"[{i}:a]rubberband=pitch={pitch}:formant=preserved:pitchq=quality[p{i}]"
+                         for i, (_, _, pitch) in enumerate(part))
+        outputs = [arg for i, (_, shifted, _) in enumerate(part)
+                   for arg in ("-map", f"[p{i}]", "-c:a", "pcm_s16le", *BITEXACT, shifted)]
+        run(["ffmpeg", "-v", "error", "-y", *inputs, "-filter_complex", graph, *outputs])
 
 
 def recipe(speaker):

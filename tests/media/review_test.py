@@ -1,17 +1,19 @@
 #!/usr/bin/env python3
-"""media/review on a tiny site: one picture and two tones of known loudness, one shorter than a
-loudness gating block. The page shows the picture and, per clip, its measured figures, a spectrogram
-and a player, all pointing at files that exist.
+"""media/review on a tiny site: one picture, two tones of known loudness, one shorter than a
+loudness gating block, and a tone with a click. The page shows the picture and, per clip, its
+measured figures, a spectrogram and a player, all pointing at files that exist.
 
 usage: review_test.py REVIEW_SCRIPT
 """
 import math
 import os
 import re
+import struct
 import subprocess
 import sys
 import tempfile
 import unittest
+import wave
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 REVIEW = None
@@ -21,6 +23,7 @@ REVIEW = None
 # the reading of a clip shorter than a gating block by a few LU, where without it the clip would read -70.
 TONES = {"long": (3.0, 0.1, 0.5), "short": (0.3, 0.5, 4.0)}
 ROW = re.compile(r'<tr data-clip="audio/fixture/(\w+)\.mp3">(.*?)</tr>', re.S)
+CLICK = re.compile(r"click (-?[\d.]+) dB")
 
 
 def make_site(root):
@@ -35,6 +38,16 @@ def make_site(root):
         subprocess.run(["sox", "-R", "-n", "-r", "44100", "-c", "1", "-b", "16", wav,
                         "synth", str(seconds), "sine", "997", "vol", str(amplitude)], check=True)
         subprocess.run([*LAME_ARGS, wav, os.path.join(audio, name + ".mp3")], check=True)
+    # A quiet tone with one loud sample in its middle.
+    wav = os.path.join(root, "clicked.wav")
+    with wave.open(wav, "wb") as handle:
+        handle.setnchannels(1)
+        handle.setsampwidth(2)
+        handle.setframerate(44100)
+        samples = [int(1500 * math.sin(2 * math.pi * 440 * n / 44100)) for n in range(44100)]
+        samples[22050] = 30000
+        handle.writeframes(struct.pack(f"<{len(samples)}h", *samples))
+    subprocess.run([*LAME_ARGS, wav, os.path.join(audio, "clicked.mp3")], check=True)
     svg = os.path.join(root, "dot.svg")
     with open(svg, "w", encoding="utf-8") as handle:
         handle.write('<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20">'
@@ -60,7 +73,8 @@ class Review(unittest.TestCase):
             self.assertEqual([target(link) for link in pictures],
                              [os.path.join(site, "development", "images", "words", "dot.png")])
             rows = dict(ROW.findall(page))
-            self.assertEqual(sorted(rows), sorted(TONES))
+            self.assertEqual(sorted(rows), sorted([*TONES, "clicked"]))
+            self.assertGreater(float(CLICK.search(rows["clicked"]).group(1)), 24.0)
             for name, (seconds, amplitude, spread) in TONES.items():
                 with self.subTest(clip=name):
                     row = rows[name]
@@ -69,6 +83,7 @@ class Review(unittest.TestCase):
                     level = 20 * math.log10(amplitude)
                     self.assertAlmostEqual(figures["lufs"], level - 3.0, delta=spread)
                     self.assertAlmostEqual(figures["peak"], level, delta=0.5)
+                    self.assertLess(float(CLICK.search(row).group(1)), 20.0)
                     player = re.search(r'<audio controls preload="none" src="([^"]+)"', row).group(1)
                     self.assertEqual(target(player), os.path.join(site, "development", "audio", "fixture",
                                                                   name + ".mp3"))

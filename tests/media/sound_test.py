@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """What the recordings sound like, measured on the decoded MP3 files of the site: even loudness and
-true peaks, the child's pitch and pace against the teacher's, the farewell's pauses, and letter
-sounds that are held or released long enough and voiced alike by both voices.
+true peaks, no clicks, the child's pitch and pace against the teacher's, the farewell's pauses, and
+letter sounds that are held or released long enough, voiced alike by both voices, and measured
+against the phonetics literature: the short vowels' formants, stops without a vowel after them, h a
+breath, q a k then a w, s and z with their hiss.
 
 usage: sound_test.py MEDIA_DIR   (the build's generated/media, after the media target has run)
 """
+import math
 import os
 import sys
 import unittest
@@ -17,8 +20,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(HERE)), "media"))
 from mediagen.loudness import measure_all  # noqa: E402  ffmpeg's EBU R128 meter, clips padded
-from sound_measures import (audible_seconds, decode, noise_share, pitches, silent_gaps, steady_seconds,  # noqa: E402
-                            voiced_share)
+from phonetics import band_levels_db, formants, voicing, voicing_after_burst, worst_click_db  # noqa: E402
+from sound_measures import (audible_seconds, decode, envelope_db, noise_share, pitches, silent_gaps,  # noqa: E402
+                            steady_seconds, voiced_share)
 
 SITE = None
 AUDIO = None
@@ -29,9 +33,21 @@ CHILD_MEDIAN_PITCH_HZ = 260.0
 # Slower by 8 % in pace is 1 / 0.92 times as long.
 CHILD_LENGTH_RATIO = 1 / 0.92
 HELD, SHORT = "aeiouflmnrsvz", "bcdgkptjqxhwy"
-# Held sounds with a voice and no friction: their energy stays low in the spectrum throughout.
+# Held sounds with a voice and no friction: their energy stays low in the spectrum throughout,
+# below the voice's third formant (at most about 3 kHz for a woman; a child's front vowels have it
+# at up to 3.7 kHz, Peterson & Barney 1952).
 VOICED_HELD = "aeioulmnr"
-HELD_SECONDS, RELEASE_SECONDS, LONGEST_SHORT_SECONDS = 0.4, 0.12, 0.45
+ABOVE_THIRD_FORMANT_HZ = {"teacher": 3000.0, "learner": 4000.0}
+HELD_SECONDS, RELEASE_SECONDS, LONGEST_SHORT_SECONDS = 0.4, 0.1, 0.45
+# A stop is its burst and at most the start of the voicing after it (a longer release is a vowel,
+# an "uh"), so it may be as short as that.
+STOPS, STOP_RELEASE_SECONDS, MOST_VOICING_AFTER_BURST = "bcdgkpt", 0.03, 0.05
+# Average formants F1, F2 (Hz) of American English short vowels spoken by women, Peterson & Barney
+# (1952): the a of at, e of Ed, i of it, o of odd (US), u of up.
+WOMAN_VOWELS = {"a": (860, 2050), "e": (610, 2330), "i": (430, 2480), "o": (850, 1220), "u": (760, 1400)}
+FORMANT_TOLERANCE = 0.15
+# Speech stays well below this; a click (a single loud burst) stands out of both its sides.
+LOUDEST_CLICK_DB = 24.0
 FAREWELL = "teacher/announcements/farewell-praise.mp3"
 FAREWELL_SENTENCES, FAREWELL_PAUSE = 11, 0.35
 # Texts both voices say: (teacher's clip, child's clip).
@@ -48,8 +64,8 @@ def recordings():
     return sorted(paths)
 
 
-def clip(path):
-    return decode(os.path.join(AUDIO, path))
+def clip(path, rate=None):
+    return decode(os.path.join(AUDIO, path), *([rate] if rate else []))
 
 
 def in_parallel(function, items):
@@ -78,6 +94,16 @@ class Loudness(unittest.TestCase):
     def test_true_peak_stays_below_the_ceiling(self):
         over = {os.path.relpath(p, AUDIO): peak for p, (_, peak) in self.levels.items() if peak > CEILING_DBTP}
         self.assertEqual(over, {})
+
+
+class Clicks(unittest.TestCase):
+    def test_no_clip_has_a_click(self):
+        def worst(path):
+            return worst_click_db(decode(path, 44100), 44100)
+        paths = recordings()
+        found = {os.path.relpath(p, AUDIO): f"{db:.1f} dB at {t:.3f} s"
+                 for p, (db, t) in zip(paths, in_parallel(worst, paths)) if db > LOUDEST_CLICK_DB}
+        self.assertEqual(found, {})
 
 
 class ChildVoice(unittest.TestCase):
@@ -119,13 +145,14 @@ class LetterSounds(unittest.TestCase):
         for (voice, letter), x in self.clips.items():
             if letter in VOICED_HELD:
                 with self.subTest(voice=voice, letter=letter):
-                    self.assertLess(noise_share(x), 0.3)
+                    self.assertLess(noise_share(x, cutoff=ABOVE_THIRD_FORMANT_HZ[voice]), 0.3)
 
     def test_short_sounds_have_a_release_and_no_long_vowel(self):
         for (voice, letter), x in self.clips.items():
             if letter in SHORT:
                 with self.subTest(voice=voice, letter=letter):
-                    self.assertGreaterEqual(audible_seconds(x), RELEASE_SECONDS)
+                    self.assertGreaterEqual(audible_seconds(x), STOP_RELEASE_SECONDS if letter in STOPS
+                                            else RELEASE_SECONDS)
                     self.assertLessEqual(audible_seconds(x), LONGEST_SHORT_SECONDS)
 
     def test_both_voices_voice_a_sound_alike(self):
@@ -140,6 +167,62 @@ class LetterSounds(unittest.TestCase):
                 with self.subTest(pair=voiced + voiceless, voice=voice):
                     self.assertGreater(voiced_share(self.clips[(voice, voiced)]),
                                        voiced_share(self.clips[(voice, voiceless)]) + 0.15)
+
+
+class PhoneticTargets(unittest.TestCase):
+    """The letter sounds against the phonetics literature, in the decoded clips."""
+
+    def test_short_vowels_have_a_womans_formants_in_the_teachers_voice(self):
+        for letter, target in WOMAN_VOWELS.items():
+            with self.subTest(letter=letter):
+                found = formants(clip(f"teacher/characters/{letter}.mp3", 11025), 11025, 13)
+                for value, expected in zip(found, target):
+                    self.assertLess(abs(value - expected) / expected, FORMANT_TOLERANCE, (found, target))
+
+    def test_short_vowels_are_told_apart(self):
+        """Each of the teacher's vowels is nearer its own target than any other vowel's."""
+        found = {letter: formants(clip(f"teacher/characters/{letter}.mp3", 11025), 11025, 13)
+                 for letter in WOMAN_VOWELS}
+        for letter, (f1, f2) in found.items():
+            with self.subTest(letter=letter):
+                def distance(target):
+                    return math.hypot(math.log(f1 / target[0]), math.log(f2 / target[1]))
+                self.assertEqual(min(WOMAN_VOWELS, key=lambda other: distance(WOMAN_VOWELS[other])), letter,
+                                 found[letter])
+
+    def test_stops_have_at_most_the_start_of_a_voice_after_their_burst(self):
+        for voice in ("teacher", "learner"):
+            for letter in STOPS:
+                with self.subTest(voice=voice, letter=letter):
+                    self.assertLessEqual(voicing_after_burst(clip(f"{voice}/characters/{letter}.mp3")),
+                                         MOST_VOICING_AFTER_BURST + 1e-9)
+
+    def test_h_is_a_breath_without_voice(self):
+        for voice in ("teacher", "learner"):
+            with self.subTest(voice=voice):
+                self.assertLess(voicing(clip(f"{voice}/characters/h.mp3")).mean(), 0.1)
+
+    def test_q_is_a_clear_k_then_a_w(self):
+        for voice in ("teacher", "learner"):
+            with self.subTest(voice=voice):
+                x = clip(f"{voice}/characters/q.mp3")
+                level, voiced = envelope_db(x), voicing(x)
+                first_voice = np.nonzero(voiced)[0][0]
+                k = level[np.nonzero(level > -30)[0][0]:first_voice]
+                # A k of at least 20 ms, loud enough to be heard beside the w, no pause before the
+                # w, and a w of at least 60 ms.
+                self.assertGreaterEqual(len(k), 2)
+                self.assertGreater(k.max(), -20.0)
+                self.assertTrue(np.all(k > -35.0), k)
+                self.assertGreaterEqual(np.count_nonzero(voiced[first_voice:]), 6)
+
+    def test_s_and_z_have_their_hiss(self):
+        for voice in ("teacher", "learner"):
+            for letter, least_db in (("s", 10.0), ("z", -20.0)):
+                with self.subTest(voice=voice, letter=letter):
+                    low, hiss = band_levels_db(clip(f"{voice}/characters/{letter}.mp3", 44100),
+                                               [(0, 1000), (3500, 11000)], 44100)
+                    self.assertGreater(hiss - low, least_db)
 
 
 if __name__ == "__main__":
