@@ -54,6 +54,20 @@ wait_for_file() {  # wait_for_file FILE: up to 20 s for FILE to hold a line
   return 1
 }
 
+# drawn_colours PROBE WINDOW [PID]: the distinct colours of the window's
+# content once it shows more than a blank screen (over 16), or what it shows
+# when the program PID has ended or a minute has passed without a page.
+drawn_colours() {
+  local colours=0
+  for _ in $(seq 600); do
+    colours=$("$1" colours "$2")
+    [ "$colours" -gt 16 ] && break
+    [ -n "${3:-}" ] && ! kill -0 "$3" 2>/dev/null && break
+    sleep 0.1
+  done
+  echo "$colours"
+}
+
 # probe_line FILE PID PREFIX N: the Nth line beginning "PREFIX: " that the
 # probe (process PID, writing to FILE) has printed, without the prefix, once it
 # is there, however long a busy machine takes (the test's own time limit

@@ -19,12 +19,7 @@ check "content 396 x 704, centred" "442 160 396 704" "$("$bin/veltanor-x11-probe
 check "the window icon is the default window icon" match "$("$bin/veltanor-x11-probe" icon "$window")"
 
 # The page is drawn once it has loaded: wait for more than a blank screen.
-colours=0
-for _ in $(seq 100); do
-  colours=$("$bin/veltanor-x11-probe" colours "$window")
-  [ "$colours" -gt 16 ] && break
-  sleep 0.1
-done
+colours=$(drawn_colours "$bin/veltanor-x11-probe" "$window" "$pid")
 check_match "the window shows a page (distinct colours: $colours)" '^(1[7-9]|[2-9][0-9]|[0-9]{3,})$' "$colours"
 
 "$bin/veltanor-x11-probe" close "$window"

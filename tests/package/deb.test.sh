@@ -68,12 +68,7 @@ check "the desktop entry starts the installed program" /usr/bin/veltanor "$(comm
   pid=$!
   window=$("$3" wait "$4" 20)
   check "the installed program opens its window" 0 $?
-  colours=0
-  for _ in $(seq 100); do
-    colours=$("$3" colours "$window")
-    [ "$colours" -gt 16 ] && break
-    sleep 0.1
-  done
+  colours=$(drawn_colours "$3" "$window" "$pid")
   check_match "it draws its page (distinct colours: $colours)" "^(1[7-9]|[2-9][0-9]|[0-9]{3,})$" "$colours"
   "$3" close "$window"
   wait "$pid"

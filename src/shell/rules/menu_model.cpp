@@ -41,20 +41,52 @@ constexpr std::array<PredefinedName, 12> predefined_names{{
     {"About", PredefinedItem::about, "About"},
 }};
 
-// Whether `wanted` is anywhere below `menu`; every node is looked at once,
-// however often it is shared.
-bool contains(const MenuNode& menu, const MenuNode& wanted) {
-    std::vector<const MenuNode*> pending{&menu};
-    std::unordered_set<const MenuNode*> seen{&menu};
-    while (!pending.empty()) {
-        const MenuNode* node = pending.back();
-        pending.pop_back();
-        for (const auto& item : node->items) {
-            if (item.get() == &wanted) return true;
-            if (seen.insert(item.get()).second) pending.push_back(item.get());
+// The first item below `menu`, depth first in the items' order, that
+// `matches`. A node already searched holds no match, so however often it is
+// shared it is searched once.
+template <typename Matches>
+std::shared_ptr<MenuNode> first_below(const MenuNode& menu, Matches matches) {
+    // The path walked so far, each with the index of its next item.
+    std::vector<std::pair<const MenuNode*, std::size_t>> path{{&menu, 0}};
+    std::unordered_set<const MenuNode*> searched{&menu};
+    while (!path.empty()) {
+        auto& [node, next] = path.back();
+        if (next == node->items.size()) {
+            path.pop_back();
+            continue;
         }
+        const auto& item = node->items[next++];
+        if (matches(*item)) return item;
+        if (searched.insert(item.get()).second) path.emplace_back(item.get(), 0);
     }
-    return false;
+    return nullptr;
+}
+
+bool contains(const MenuNode& menu, const MenuNode& wanted) {
+    return first_below(menu, [&](const MenuNode& item) { return &item == &wanted; }) != nullptr;
+}
+
+// A value for `menu` and for every node below it, each worked out once by
+// `value_of(node, values)` from the values of its items, which come first;
+// nothing when a path runs deeper than `deepest_menu_nesting`.
+template <typename ValueOf>
+std::optional<std::unordered_map<const MenuNode*, std::size_t>> values_from_leaves(const MenuNode& menu,
+                                                                                   ValueOf value_of) {
+    std::unordered_map<const MenuNode*, std::size_t> values;
+    std::vector<std::pair<const MenuNode*, std::size_t>> path{{&menu, 0}};
+    while (!path.empty()) {
+        auto& [node, next] = path.back();
+        if (next < node->items.size()) {
+            const MenuNode* item = node->items[next++].get();
+            if (values.contains(item)) continue;
+            if (path.size() > deepest_menu_nesting) return std::nullopt;
+            path.emplace_back(item, 0);
+            continue;
+        }
+        values[node] = value_of(*node, values);
+        path.pop_back();
+    }
+    return values;
 }
 
 }  // namespace
@@ -116,65 +148,29 @@ std::optional<std::string> insertion_problem(const MenuNode& menu, const MenuNod
 }
 
 std::shared_ptr<MenuNode> find_menu_node(const MenuNode& menu, std::string_view id) {
-    // The path walked so far, each with the index of its next item. A node
-    // already searched holds no match, so it is not searched again.
-    std::vector<std::pair<const MenuNode*, std::size_t>> path{{&menu, 0}};
-    std::unordered_set<const MenuNode*> searched{&menu};
-    while (!path.empty()) {
-        auto& [node, next] = path.back();
-        if (next == node->items.size()) {
-            path.pop_back();
-            continue;
-        }
-        const auto& item = node->items[next++];
-        if (item->id == id) return item;
-        if (searched.insert(item.get()).second) path.emplace_back(item.get(), 0);
-    }
-    return nullptr;
+    return first_below(menu, [&](const MenuNode& item) { return item.id == id; });
 }
 
 std::optional<std::size_t> menu_nesting(const MenuNode& menu) {
-    // Depth first with the levels of each finished node noted, so a shared
-    // submenu is measured once; the walk stops at the first path too long.
-    std::unordered_map<const MenuNode*, std::size_t> levels;
-    std::vector<std::pair<const MenuNode*, std::size_t>> path{{&menu, 0}};
-    while (!path.empty()) {
-        auto& [node, next] = path.back();
-        if (next < node->items.size()) {
-            const MenuNode* item = node->items[next++].get();
-            if (levels.contains(item)) continue;
-            if (path.size() > deepest_menu_nesting) return std::nullopt;
-            path.emplace_back(item, 0);
-            continue;
-        }
+    const auto levels = values_from_leaves(menu, [](const MenuNode& node, const auto& values) {
         std::size_t below = 0;
-        for (const auto& item : node->items) below = std::max(below, levels.at(item.get()) + 1);
-        levels[node] = below;
-        path.pop_back();
-    }
-    return levels.at(&menu);
+        for (const auto& item : node.items) below = std::max(below, values.at(item.get()) + 1);
+        return below;
+    });
+    if (!levels) return std::nullopt;
+    return levels->at(&menu);
 }
 
 std::optional<std::string> display_problem(const MenuNode& menu) {
-    if (!menu_nesting(menu)) return nesting_problem_text();
-    // Items shown below each node, counted once per node and capped, from
-    // the leaves up: the order of a depth-first walk's finished nodes.
-    std::unordered_map<const MenuNode*, std::size_t> shown;
-    std::vector<std::pair<const MenuNode*, std::size_t>> path{{&menu, 0}};
-    while (!path.empty()) {
-        auto& [node, next] = path.back();
-        if (next < node->items.size()) {
-            const MenuNode* item = node->items[next++].get();
-            if (!shown.contains(item)) path.emplace_back(item, 0);
-            continue;
-        }
+    // Items shown below each node, counted once per node and capped.
+    const auto shown = values_from_leaves(menu, [](const MenuNode& node, const auto& values) {
         std::size_t count = 0;
-        for (const auto& item : node->items)
-            count = std::min(most_shown_menu_items + 1, count + 1 + shown.at(item.get()));
-        shown[node] = count;
-        path.pop_back();
-    }
-    if (shown.at(&menu) > most_shown_menu_items)
+        for (const auto& item : node.items)
+            count = std::min(most_shown_menu_items + 1, count + 1 + values.at(item.get()));
+        return count;
+    });
+    if (!shown) return nesting_problem_text();
+    if (shown->at(&menu) > most_shown_menu_items)
         return "a shown menu holds at most " + std::to_string(most_shown_menu_items) + " items";
     return std::nullopt;
 }
