@@ -168,7 +168,7 @@
   // ---- texts ----
 
   // The interface language, "en" or "th"; an unusable language object means
-  // English. The landing page reads it here too.
+  // English.
   function currentLanguage() {
     const language = window.VelInterfaceLanguage;
     try {
@@ -484,7 +484,6 @@
     go: go,
     resumeAddress: resumeAddress,
     addMenu: addMenu,
-    currentLanguage: currentLanguage,
     isDevelopment: isDevelopment,
     testEnding: () => false,
     testJump: () => false,
