@@ -52,6 +52,18 @@ check "the kept copy exists" yes "$(ls "$kept"/*.localstorage >/dev/null 2>&1 &&
 check "one more record" '"stored"' "$(probe 'localStorage.setItem("veltanor.disk-test.d", "record d"); return "stored";')"
 fill
 truncate -s -1M "$data/filler"
+# The least space the data folder had while the session wrote, sampled as it
+# runs: WebKit may give space back once a write fails, so a reading taken
+# afterwards says nothing.
+least=$(mktemp)
+( lowest=$(df --output=avail "$data" | tail -1 | tr -d ' ')
+  while [ ! -e "$least.stop" ]; do
+    now=$(df --output=avail "$data" | tail -1 | tr -d ' ')
+    [ "$now" -lt "$lowest" ] && lowest=$now
+    echo "$lowest" >"$least"
+    sleep 0.02
+  done ) &
+sampler=$!
 filled=$(probe 'const block = "x".repeat(256 * 1024);
   try {
     for (let written = 0; written < 40; written++) localStorage.setItem("veltanor.disk-test.fill" + written, block);
@@ -61,7 +73,10 @@ filled=$(probe 'const block = "x".repeat(256 * 1024);
   localStorage.setItem("veltanor.disk-test.newest", "newest");
   return "filled";')
 check "a session fills the disk" '"filled"' "$filled"
-check "the disk is full after it" 0 "$(df --output=avail "$data" | tail -1 | tr -d ' ')"
+touch "$least.stop"
+wait "$sampler"
+check "the disk was full while it wrote (KiB left at the least)" 0 "$(cat "$least")"
+rm -f "$least" "$least.stop"
 free_space
 check "after a session that filled the disk, the older records are there" \
   '"record a,record b,record c,record d"' \
