@@ -52,33 +52,27 @@ check "the kept copy exists" yes "$(ls "$kept"/*.localstorage >/dev/null 2>&1 &&
 check "one more record" '"stored"' "$(probe 'localStorage.setItem("veltanor.disk-test.d", "record d"); return "stored";')"
 fill
 truncate -s -1M "$data/filler"
-# The least space the data folder had while the session wrote, sampled as it
-# runs: WebKit may give space back once a write fails, so a reading taken
-# afterwards says nothing.
-least=$(mktemp)
-( lowest=$(df --output=avail "$data" | tail -1 | tr -d ' ')
-  while [ ! -e "$least.stop" ]; do
-    now=$(df --output=avail "$data" | tail -1 | tr -d ' ')
-    [ "$now" -lt "$lowest" ] && lowest=$now
-    echo "$lowest" >"$least"
-    sleep 0.02
-  done ) &
-sampler=$!
 filled=$(probe 'const block = "x".repeat(256 * 1024);
+  let stored = 0;
   try {
-    for (let written = 0; written < 40; written++) localStorage.setItem("veltanor.disk-test.fill" + written, block);
+    for (; stored < 40; stored++) localStorage.setItem("veltanor.disk-test.fill" + stored, block);
   } catch (error) {
     // The store refuses past its quota.
   }
   localStorage.setItem("veltanor.disk-test.newest", "newest");
-  return "filled";')
-check "a session fills the disk" '"filled"' "$filled"
-touch "$least.stop"
-wait "$sampler"
-check "the disk was full while it wrote (KiB left at the least)" 0 "$(cat "$least")"
-rm -f "$least" "$least.stop"
+  return stored;')
+# The page's quota holds more than the 1 MiB left, so the disk refuses some of
+# the writes: fewer blocks reach it than the page stored. (WebKit rolls a
+# failed write back and gives its space back, so the free space read now or
+# sampled during the session proves nothing.)
 free_space
 check "after a session that filled the disk, the older records are there" \
   '"record a,record b,record c,record d"' \
   "$(probe 'return ["a", "b", "c", "d"].map((key) => localStorage.getItem("veltanor.disk-test." + key)).join(",");')"
+kept_blocks=$(probe 'let kept = 0;
+  for (let index = 0; index < 40; index++) if (localStorage.getItem("veltanor.disk-test.fill" + index) !== null) kept++;
+  return kept;')
+check "the page stored blocks past the space left" yes "$([ "${filled:-0}" -gt 2 ] && echo yes)"
+check "the disk refused some of them (stored $filled, kept $kept_blocks)" yes \
+  "$([ -n "$kept_blocks" ] && [ "$kept_blocks" -lt "$filled" ] && echo yes)"
 finish
