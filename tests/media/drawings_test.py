@@ -9,6 +9,7 @@ with room around its frame, so that what reaches past the frame shows as well.
 
 usage: drawings_test.py PROJECT_DIR
 """
+import itertools
 import os
 import re
 import subprocess
@@ -51,11 +52,7 @@ def frame_document(expander, cards, artwork):
 
 
 def longest_run(flags):
-    best = run = 0
-    for flag in flags:
-        run = run + 1 if flag else 0
-        best = max(best, run)
-    return best
+    return max((len(list(run)) for flag, run in itertools.groupby(flags) if flag), default=0)
 
 
 def edge_runs(alpha, canvas_width, width, height):
