@@ -80,6 +80,13 @@ LENGTHS = {
     "audio/teacher/announcements/farewell-praise.mp3": 27.3,
 }
 
+# The word card's white panel (art/templates/word-card.svg: left, top, right, bottom, corner radius), and
+# how far inside a picture's area (the panel, the plain picture itself) nothing is drawn.
+CARD_PANEL = (40, 40, 550, 620, 36)
+CLEAR_EDGE = 16
+# The lossy coder smears the card's tint a few pixels into the panel.
+TINT_FRINGE = 4
+
 # Names that stand in two folders: the same recording twice, or two different recordings.
 IDENTICAL = [("audio/teacher/announcements/let-us-type-words.mp3", "audio/teacher/prompts/let-us-type-words.mp3"),
              ("audio/teacher/announcements/now-let-us-type-words.mp3", "audio/teacher/prompts/now-let-us-type-words.mp3"),
@@ -131,13 +138,18 @@ def decoded_seconds(path):
     return len(pcm) / 2 / 44100
 
 
-def opaque_colours(path, step=4):
-    """How often each colour (32 levels a channel) fills an opaque pixel of a WebP picture, every step-th
-    pixel each way, as the real decoder sees it."""
+def webp_pixels(path):
+    """(width, height, RGBA bytes) of a WebP picture as the real decoder sees it."""
     data = subprocess.run(["dwebp", "-quiet", "-pam", path, "-o", "-"], capture_output=True, check=True).stdout
     header, pixels = data.split(b"ENDHDR\n", 1)
     fields = dict(line.split(" ", 1) for line in header.decode("ascii").splitlines()[1:])
-    width, height = int(fields["WIDTH"]), int(fields["HEIGHT"])
+    return int(fields["WIDTH"]), int(fields["HEIGHT"]), pixels
+
+
+def opaque_colours(path, step=4):
+    """How often each colour (32 levels a channel) fills an opaque pixel of a WebP picture, every step-th
+    pixel each way."""
+    width, height, pixels = webp_pixels(path)
     counts = Counter()
     for y in range(0, height, step):
         for x in range(0, width, step):
@@ -145,6 +157,19 @@ def opaque_colours(path, step=4):
             if a == 255:
                 counts[(r >> 3, g >> 3, b >> 3)] += 1
     return counts
+
+
+def border(left, top, right, bottom, depth, corner=0):
+    """The pixels of a rectangle less than depth inside its edge, less the corner squares of a rounded one."""
+    for y in range(top, bottom):
+        near_y = min(y - top, bottom - 1 - y)
+        if near_y < depth:
+            xs = range(left + corner, right - corner) if near_y < corner else range(left, right)
+        else:
+            xs = [*range(left, left + depth), *range(right - depth, right)]
+        for x in xs:
+            if near_y >= corner or corner <= min(x - left, right - 1 - x):
+                yield x, y
 
 
 # A folder that a script joins with a word or a letter, as 'audio/teacher/words_only/'.
@@ -302,6 +327,19 @@ class Pictures(unittest.TestCase):
         for path, size in PICTURES.items():
             with self.subTest(path=path):
                 self.assertEqual(self.size(path), size)
+
+    def test_pictures_keep_clear_of_their_areas_edge(self):
+        left, top, right, bottom, corner = CARD_PANEL
+        for word in WORDS:
+            with self.subTest(word=word):
+                width, _, pixels = webp_pixels(dev(f"images/words/{word}.webp"))
+                drawn = [(x, y) for x, y in border(left + TINT_FRINGE, top + TINT_FRINGE, right - TINT_FRINGE,
+                                                   bottom - TINT_FRINGE, CLEAR_EDGE - TINT_FRINGE, corner)
+                         if min(pixels[(y * width + x) * 4:(y * width + x) * 4 + 3]) < 235]
+                self.assertEqual(drawn[:5], [], "drawn near the edge of the card's white panel")
+                width, height, pixels = webp_pixels(dev(f"images/words-plain/{word}.webp"))
+                drawn = [(x, y) for x, y in border(0, 0, width, height, CLEAR_EDGE) if pixels[(y * width + x) * 4 + 3]]
+                self.assertEqual(drawn[:5], [], "drawn near the edge of the plain picture")
 
     def test_the_queen_is_not_drawn_with_the_girls_face(self):
         # Once she was an emoji princess: the girl's face, hair and skin under a small tiara.
