@@ -115,13 +115,13 @@ def rate_for(phones):
 
 
 def read_segments(path):
-    """[(phone, start, end, word)] in seconds, from festival's Segment relation (name, end time and
-    the word the segment belongs to)."""
+    """[(phone, start, end, word, stress)] in seconds, from festival's Segment relation (name, end
+    time, the word the segment belongs to and its syllable's stress, "1" for the stressed one)."""
     segments, start = [], 0.0
     with open(path, encoding="utf-8") as handle:
         for line in handle:
-            name, end, word = line.split()
-            segments.append((name, start, float(end), word))
+            name, end, word, stress = line.split()
+            segments.append((name, start, float(end), word, stress))
             start = float(end)
     return segments
 
@@ -129,7 +129,7 @@ def read_segments(path):
 def find(segments, phones, words):
     """Where `phones` first begin in the words (an article does not count)."""
     wanted = set(words.lower().split()) - ARTICLES
-    names = [name for name, _, _, _ in segments]
+    names = [segment[0] for segment in segments]
     for i in range(len(names) - len(phones) + 1):
         if names[i:i + len(phones)] == phones and segments[i][3].lower() in wanted:
             return i
@@ -205,7 +205,7 @@ def overlay_hiss(segments, source, voiced, out):
 
 
 def cut_held(source, segments, first, out):
-    phone, start, end, _ = segments[first]
+    phone, start, end = segments[first][:3]
     held = out + ".held.wav"
     hold(source, start, end, held)
     if phone in formants.VOWEL_FORMANTS:
@@ -230,7 +230,7 @@ def cut_breath(source, segments, first, out):
 def cut_short(source, segments, index, out, last, joined=False):
     """One short phone: from its burst to its end, with the vowel onset if it is the `last` phone
     and a vowel follows it; one `joined` to the phone before it from the start of its segment."""
-    phone, start, end, _ = segments[index]
+    phone, start, end = segments[index][:3]
     onset = VOWEL_ONSET.get(phone, 0.0)
     if not last or index + 1 >= len(segments) or segments[index + 1][0] not in VOWELS:
         onset = 0.0

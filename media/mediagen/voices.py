@@ -64,7 +64,7 @@ def shift_pitch_all(jobs):
     for start in range(0, len(jobs), CHUNK):
         part = jobs[start:start + CHUNK]
         inputs = [arg for raw, _, _ in part for arg in ("-i", raw)]
-        graph = ";".join(f"[{i}:a]rubberband=pitch={pitch}:formant=preserved:pitchq=quality[p{i}]"
+        graph = ";".join(f"[{i}:a]rubberband=pitch={pitch}:formant=preserved:pitchq=quality:smoothing=on[p{i}]"
                          for i, (_, _, pitch) in enumerate(part))
         outputs = [arg for i, (_, shifted, _) in enumerate(part)
                    for arg in ("-map", f"[p{i}]", "-c:a", "pcm_s16le", *BITEXACT, shifted)]
