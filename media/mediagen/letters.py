@@ -37,6 +37,7 @@ SHORT_RATE = 0.5
 # The share of a held segment at each end left out as transition to its neighbours.
 EDGE = 0.3
 HOLD_SECONDS = 0.9
+HOLD_TAIL = 0.45
 HOLD_FADES = ("0.04", "0.14")
 # Stretching carries the level changes of the steady middle over the whole hold; a gain that follows
 # the level in steps of this many seconds (each measured over twice as long) evens them out.
@@ -182,13 +183,16 @@ def even_level(path):
 
 
 def hold(source, start, end, out):
-    """The steady middle of the segment [start, end], stretched to HOLD_SECONDS at one level."""
+    """The steady middle of the segment [start, end], stretched to HOLD_SECONDS at one level. It is
+    stretched HOLD_TAIL seconds longer and that much cut off its end: the stretcher's last frames
+    (what it flushes when its input ends) come out with irregular periods, a creak."""
     length = end - start
     steady = (start + EDGE * length, end - EDGE * length)
-    stretch = HOLD_SECONDS / (steady[1] - steady[0])
+    stretch = (HOLD_SECONDS + HOLD_TAIL) / (steady[1] - steady[0])
     steps = 1 if stretch <= MAX_STRETCH else 2
     tempo = [arg for _ in range(steps) for arg in ("tempo", "-s", f"{stretch ** (-1 / steps):.4f}")]
-    run(["sox", "-R", source, out, "trim", f"{steady[0]:.4f}", f"={steady[1]:.4f}", *tempo])
+    run(["sox", "-R", source, out, "trim", f"{steady[0]:.4f}", f"={steady[1]:.4f}", *tempo, "trim", "0",
+         f"{HOLD_SECONDS}"])
     even_level(out)
 
 

@@ -27,10 +27,11 @@ MIN_RESPONSE = 0.1
 LARGEST_STEP_DB = 6.0
 # Clips per ffmpeg process.
 CHUNK = 48
-# A first limiter lets go this many ms after a peak: it takes the burst of a stop (a few ms) alone
-# down, where the second's release of 60 ms, gentle on a voice, would take the aspiration after it
-# down too and leave a short clip of one burst quiet whatever the gain.
-BURST_RELEASE_MS = 8
+# A first limiter lets go this many ms after a peak: it takes the burst of a stop (a few ms) down and
+# little of the aspiration after it, which the second's release of 60 ms, gentle on a voice, took
+# down too, leaving a short clip of one burst quiet whatever the gain. Faster (8 ms, two periods of
+# the child's voice) it would distort a voice within its periods.
+BURST_RELEASE_MS = 25
 # What a levelled clip depends on, for the cache key.
 RECIPE = (TARGET_LUFS, CEILING_DBTP, LIMIT_DBFS, TOLERANCE_LU, LIMITED_TOLERANCE_LU, "per-clip limit", ATTEMPTS,
           "secant", MIN_RESPONSE, LARGEST_STEP_DB, BURST_RELEASE_MS)

@@ -15,7 +15,7 @@ RECIPE = "speech-9"
 PART_SEPARATOR = " | "
 DEFAULT_GAP = 0.45
 # What the letter sounds depend on, for the cache key.
-LETTER_RECIPE = (letters.HELD_RATE, letters.SHORT_RATE, letters.EDGE, letters.HOLD_SECONDS, letters.HOLD_FADES,
+LETTER_RECIPE = (letters.HELD_RATE, letters.SHORT_RATE, letters.EDGE, letters.HOLD_SECONDS, letters.HOLD_TAIL, letters.HOLD_FADES,
                  sorted(letters.VOWEL_ONSET.items()), letters.ONSET_FADE, sorted(letters.VOICED_RELEASE.items()),
                  letters.VOICELESS_TAIL, letters.PREVOICING, sorted(letters.CLOSURE_FIRST), letters.MIN_RELEASE,
                  sorted(letters.STRETCHED_RELEASES), letters.BURST, letters.BURST_SHARE, "aspiration evened", letters.EVEN_STEP,

@@ -1,14 +1,15 @@
 """Phonetic measurements of decoded clips with numpy: formants, voicing after a burst, hiss, clicks.
 
-Formants: linear prediction of the harmonic envelope of 40 ms frames of the steady part, the median
-of each frame's lowest resonances that are narrow enough to be formants; reliable at a child's pitch
-as at a woman's (phonetics_test.py measures synthetic vowels of known formants at both).
+Formants: the median over the frames of the steady part of each frame's lowest resonances that are
+narrow enough to be formants, by linear prediction of the frame (a woman's voice) or of its harmonic
+envelope (a child's, whose harmonics lie too far apart: prediction of the raw frame is drawn to
+single harmonics); phonetics_test.py measures synthetic vowels of known formants with both.
 Creak: pitch periods far longer than the voice's own (halved pitch, the long irregular periods of
 creaky voice) in the last part of a voiced sound.
 """
 import numpy as np
 
-from sound_measures import FRAME, RATE, envelope_db, frames, lowpass, pitch_track
+from sound_measures import FRAME, RATE, YIN_REACH, envelope_db, frames, lowpass, pitch_track
 
 
 def levinson(r, order):
@@ -40,27 +41,57 @@ def harmonic_envelope(frame, rate, nfft=8192, fmin=150.0, fmax=600.0):
     return 10 ** (np.interp(freqs, [0.0, *peaks_f, rate / 2], [peaks_db[0], *peaks_db, peaks_db[-1]]) / 10)
 
 
-def formants(x, rate, order, within_db=10.0):
-    """Median (F1, F2) in Hz over the 40 ms frames within `within_db` of the loudest.
+def burg(x, order):
+    """[1, a1, ..., ap] of the Burg linear prediction of x."""
+    forward, backward, a = x.copy(), x.copy(), np.array([1.0])
+    for m in range(order):
+        f, b = forward[m + 1:], backward[m:-1]
+        k = -2 * np.dot(f, b) / (np.dot(f, f) + np.dot(b, b) + 1e-12)
+        a = np.concatenate([a, [0.0]])
+        a = a + k * a[::-1]
+        forward[m + 1:], backward[m + 1:] = f + k * b, b + k * f
+    return a
 
-    Each frame's harmonic envelope (`harmonic_envelope`) is modelled by linear prediction of
-    `order`; its two lowest resonances narrower than 600 Hz are F1 and F2. `rate` should be about
-    twice the highest formant wanted (11 kHz for a woman, 13 kHz for a child); `order` about
-    rate / 1000 + 1."""
-    size, hop = int(0.04 * rate), int(0.01 * rate)
+
+def resonances(a, rate, widest):
+    """The frequencies of the poles of 1/A(z) above 150 Hz narrower than `widest` Hz, in order."""
+    roots = [z for z in np.roots(a) if z.imag > 0]
+    return sorted(np.angle(z) * rate / (2 * np.pi) for z in roots
+                  if np.angle(z) * rate / (2 * np.pi) > 150 and -np.log(abs(z)) * rate / np.pi < widest)
+
+
+def median_formants(x, rate, seconds, within_db, frame_formants):
+    """Median (F1, F2) over the frames of `seconds` within `within_db` of the loudest."""
+    size, hop = int(seconds * rate), int(0.01 * rate)
     starts = range(0, len(x) - size, hop)
     level = np.array([np.sqrt(np.mean(x[s:s + size] ** 2)) for s in starts])
     found = []
     for start, rms in zip(starts, level):
-        if rms < level.max() * 10 ** (-within_db / 20):
-            continue
-        r = np.fft.irfft(harmonic_envelope(x[start:start + size], rate))[:order + 1]
-        roots = [z for z in np.roots(levinson(r, order)) if z.imag > 0]
-        candidates = sorted(np.angle(z) * rate / (2 * np.pi) for z in roots
-                            if np.angle(z) * rate / (2 * np.pi) > 150 and -np.log(abs(z)) * rate / np.pi < 600)
-        if len(candidates) >= 2:
-            found.append(candidates[:2])
+        if rms >= level.max() * 10 ** (-within_db / 20):
+            candidates = frame_formants(x[start:start + size])
+            if len(candidates) >= 2:
+                found.append(candidates[:2])
     return tuple(float(v) for v in np.median(np.array(found), axis=0))
+
+
+def formants(x, rate, order, within_db=10.0):
+    """Median (F1, F2) in Hz by Burg linear prediction of 25 ms frames (pre-emphasised), as a
+    phonetician's analysis program reports them: for a woman's voice. `rate` should be about twice
+    the highest formant wanted (11 kHz for a woman); `order` about rate / 1000 + 2."""
+    x = np.append(x[0], x[1:] - 0.97 * x[:-1])
+    window = np.hamming(int(0.025 * rate))
+    return median_formants(x, rate, 0.025, within_db,
+                           lambda frame: resonances(burg(frame * window, order), rate, 500))
+
+
+def envelope_formants(x, rate, order, within_db=10.0):
+    """Median (F1, F2) in Hz by linear prediction of the harmonic envelope (`harmonic_envelope`) of
+    40 ms frames: for a child's voice, whose harmonics lie too far apart for the method above.
+    `rate` about twice the highest formant wanted (13 kHz for a child); `order` about rate / 1000."""
+    def frame_formants(frame):
+        r = np.fft.irfft(harmonic_envelope(frame, rate))[:order + 1]
+        return resonances(levinson(r, order), rate, 600)
+    return median_formants(x, rate, 0.04, within_db, frame_formants)
 
 
 def band_levels_db(x, bands, rate=RATE):
@@ -127,13 +158,16 @@ def worst_click_db(x, rate, block=0.0005, reach=10, floor_db=-30.0):
     return float(ratio.max()), float(np.argmax(ratio) * block)
 
 
-def creaky_seconds(x, modal_hz, tail=0.15, rate=RATE):
-    """Seconds, in the last `tail` seconds of the audible part of a voiced sound, whose pitch is
-    below 60 % of the voice's modal pitch `modal_hz`: a creaky end (its periods long and irregular,
-    or every other one missing), which YIN reads as a pitch an octave or more below the voice's."""
+def creaky_seconds(x, modal_hz, tail=0.15, within_db=15.0, rate=RATE):
+    """Seconds, in the last `tail` seconds of the audible part of a voiced sound and within
+    `within_db` of its loudest, without a pitch or with one below 60 % of the voice's modal pitch
+    `modal_hz`: a creaky end (its periods long and irregular, or every other one missing), which YIN
+    reads as no pitch or as one an octave or more below the voice's. A modal voice fading out keeps
+    its pitch until it is fainter than that."""
     level = envelope_db(x, rate)
     audible = np.nonzero(level > -30)[0]
-    last = audible[-1] + 1
+    # YIN needs its window and its longest period after a step: the last steps of a clip have no pitch.
+    last = min(audible[-1] + 1, int((len(x) - YIN_REACH * rate) // (FRAME * rate)))
     first = max(audible[0], last - int(round(tail / FRAME)))
-    track = pitch_track(x, rate)[first:last]
-    return float(np.count_nonzero((track > 0) & (track < 0.6 * modal_hz)) * FRAME)
+    track, loud = pitch_track(x, rate)[first:last], level[first:last] > -within_db
+    return float(np.count_nonzero(loud & (track < 0.6 * modal_hz)) * FRAME)

@@ -12,7 +12,7 @@ import numpy as np
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from phonetics import creaky_seconds, formants  # noqa: E402
+from phonetics import creaky_seconds, envelope_formants, formants  # noqa: E402
 from sound_measures import RATE  # noqa: E402
 
 
@@ -49,15 +49,19 @@ def vowel(rate, pitch, resonances, seconds=0.6, creaky_from=None):
 
 class Formants(unittest.TestCase):
     def test_known_formants_are_found_at_a_womans_and_a_childs_pitch(self):
-        # (F1, F2): a woman's i of "it", a child's o of "odd" (F1 and F2 close), a woman's a of "at".
-        cases = [((430, 2480), 175), ((530, 2730), 280), ((1030, 1370), 280), ((860, 2050), 175),
-                 ((1010, 2320), 280), ((850, 1220), 175)]
-        for rate, order in ((11025, 12), (13230, 13)):
-            for target, pitch in cases:
-                with self.subTest(rate=rate, target=target, pitch=pitch):
-                    found = formants(vowel(rate, pitch, (*target, 3500)), rate, order)
+        # (F1, F2) of short vowels: a woman's with her analysis at her pitch, a child's with the
+        # harmonic envelope at a child's (the o of "odd", F1 and F2 close; the i of "it", F1 between
+        # the first two harmonics), and a woman's vowels at a child's pitch too: within 10 %, well
+        # inside the 15 % the media tests allow.
+        cases = [(formants, 11025, 13, 175, [(430, 2480), (860, 2050), (850, 1220), (610, 2330), (760, 1400)]),
+                 (envelope_formants, 13230, 13, 280, [(530, 2730), (1030, 1370), (1010, 2320), (690, 2610),
+                                                      (850, 1590), (430, 2480), (610, 2330)])]
+        for measure, rate, order, pitch, targets in cases:
+            for target in targets:
+                with self.subTest(measure=measure.__name__, target=target, pitch=pitch):
+                    found = measure(vowel(rate, pitch, (*target, 3500)), rate, order)
                     for value, expected in zip(found, target):
-                        self.assertLess(abs(value - expected) / expected, 0.07, found)
+                        self.assertLess(abs(value - expected) / expected, 0.1, found)
 
 
 class Creak(unittest.TestCase):

@@ -66,6 +66,10 @@ def lowpass(x, cutoff, rate=RATE):
     return np.fft.irfft(spectrum, len(x))
 
 
+# How far past its step pitch_track looks: its window and its longest period.
+YIN_REACH = 0.04 + 1 / 70.0
+
+
 def pitch_track(x, rate=RATE, fmin=70.0, fmax=600.0, threshold=0.25):
     """YIN fundamental frequency of each 10 ms step (40 ms windows), 0 where the step is unvoiced or
     quieter than -30 dB.
