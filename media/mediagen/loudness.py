@@ -20,7 +20,7 @@ LIMIT_DBFS = -2.5
 # peaks the limiter holds may stay a little quieter rather than be squeezed harder.
 TOLERANCE_LU = 0.5
 LIMITED_TOLERANCE_LU = 0.8
-ATTEMPTS = 12
+ATTEMPTS = 16
 # The least rise in loudness per dB of gain assumed of a clip the limiter holds.
 MIN_RESPONSE = 0.1
 # ... and the most the gain changes in one try.
@@ -111,10 +111,8 @@ def normalise_and_encode(pairs, encode):
             tried[i].append((gains[i], level))
             if peak > CEILING_DBTP:
                 # The encoder lifts a held peak over the ceiling (the burst of a short stop): the
-                # limiter holds this clip lower, and its gain is corrected on the next round; what
-                # the gain did under the old limit no longer tells what it will do.
+                # limiter holds this clip lower, and its gain is corrected on the next round.
                 limits[i] -= peak - CEILING_DBTP + 0.5
-                tried[i] = []
             elif limited and -LIMITED_TOLERANCE_LU <= level - TARGET_LUFS <= TOLERANCE_LU:
                 continue
             elif abs(level - TARGET_LUFS) > TOLERANCE_LU:
