@@ -66,7 +66,7 @@ def recordings(media_dir, tools):
         rate = float(extra.get("rate", 1.0))
         gap = float(extra.get("gap", speech.DEFAULT_GAP))
         items.append(speech.SpeechItem("development/" + out, speaker, text, length, rate, gap, extra.get("from"),
-                                       tools))
+                                       tools, alone="citation" in extra))
     return items
 
 

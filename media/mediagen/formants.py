@@ -23,7 +23,18 @@ VOWEL_FORMANTS = {
     "aa": (850, 1220, 2810),
     "ah": (760, 1400, 2780),
 }
+# A child's (Peterson & Barney's children, about ten years old): the voice transform's pitch shifter
+# moves a held vowel's formants along with its pitch, so the child's vowel is rebuilt once more after
+# it, on these.
+CHILD_VOWEL_FORMANTS = {
+    "ae": (1010, 2320, 3320),
+    "eh": (690, 2610, 3570),
+    "ih": (530, 2730, 3600),
+    "aa": (1030, 1370, 3170),
+    "ah": (850, 1590, 3360),
+}
 UPPER_FORMANTS = (4300, 5000)
+CHILD_UPPER_FORMANTS = (5200, 6000)
 BANDWIDTHS = (80, 120, 160, 250, 300)
 # An open glottis damps the resonances of a breath.
 BREATH_BANDWIDTH_FACTOR = 2.5
@@ -37,9 +48,15 @@ HIGH_ROLL_OFF = 0.5
 # Linear prediction order per kHz of sample rate, plus two.
 ORDER_PER_KHZ = 1
 BREATH_SEED = 26
-RECIPE = (sorted(VOWEL_FORMANTS.items()), UPPER_FORMANTS, BANDWIDTHS, BREATH_BANDWIDTH_FACTOR, PRE_EMPHASIS,
+# The poles of a linear prediction that are formants: within this range (Hz) and narrower than this.
+FORMANT_RANGE = (150, 4000)
+FORMANT_BANDWIDTH = 500
+# How far a voice's vowel may be from its textbook formants before it is retuned: the spread of one
+# vowel between speakers of a group (Peterson & Barney's standard deviations are about a tenth).
+RETUNE_TOLERANCE = 0.15
+RECIPE = (sorted(VOWEL_FORMANTS.items()), UPPER_FORMANTS, sorted(CHILD_VOWEL_FORMANTS.items()), CHILD_UPPER_FORMANTS, BANDWIDTHS, BREATH_BANDWIDTH_FACTOR, PRE_EMPHASIS,
           SOURCE_TILT, HIGH_ROLL_OFF,
-          ORDER_PER_KHZ, BREATH_SEED)
+          ORDER_PER_KHZ, BREATH_SEED, FORMANT_RANGE, FORMANT_BANDWIDTH, RETUNE_TOLERANCE)
 
 
 def autocorrelation(x, order):
@@ -94,13 +111,15 @@ def tilt(x):
     return x
 
 
-def vowel(path, phone):
-    """Rewrites the held vowel in the 16-bit mono WAV file `path` as the textbook `phone`."""
+def vowel(path, phone, child=False):
+    """Rewrites the held vowel in the 16-bit mono WAV file `path` as the textbook `phone`, a woman's
+    or a `child`'s."""
     x, rate = wavfile.read(path)
     emphasised = [x[0]] + [b - PRE_EMPHASIS * a for a, b in zip(x, x[1:])]
     a = prediction_coefficients(emphasised, 2 + ORDER_PER_KHZ * rate // 1000)
     source = inverse_filter(emphasised, a)
-    shaped = resonate(source, rate, VOWEL_FORMANTS[phone] + UPPER_FORMANTS, BANDWIDTHS)
+    resonances = CHILD_VOWEL_FORMANTS[phone] + CHILD_UPPER_FORMANTS if child else VOWEL_FORMANTS[phone] + UPPER_FORMANTS
+    shaped = resonate(source, rate, resonances, BANDWIDTHS)
     wavfile.write(path, tilt(shaped), rate, peak=0.9)
 
 
@@ -110,3 +129,69 @@ def breath(path, rate, seconds, phone):
     source = [noise.gauss(0.0, 1.0) for _ in range(int(seconds * rate))]
     widened = [b * BREATH_BANDWIDTH_FACTOR for b in BANDWIDTHS]
     wavfile.write(path, resonate(source, rate, VOWEL_FORMANTS[phone] + UPPER_FORMANTS, widened), rate, peak=0.9)
+
+
+def polynomial_roots(a, iterations=500):
+    """The roots of a[0] z^n + a[1] z^(n-1) + ... + a[n] (Durand-Kerner, from a fixed start)."""
+    n = len(a) - 1
+    monic = [c / a[0] for c in a]
+    roots = [complex(0.4, 0.9) ** k for k in range(n)]
+    for _ in range(iterations):
+        moved = 0.0
+        for i in range(n):
+            z = roots[i]
+            value = 0j
+            for c in monic:
+                value = value * z + c
+            denominator = 1 + 0j
+            for j in range(n):
+                if j != i:
+                    denominator *= z - roots[j]
+            step = value / denominator
+            roots[i] = z - step
+            moved = max(moved, abs(step))
+        if moved < 1e-12:
+            break
+    return roots
+
+
+def polynomial(roots):
+    """The real coefficients [1, c1, ..., cn] of the monic polynomial with these roots."""
+    coefficients = [1 + 0j]
+    for root in roots:
+        coefficients = [c - root * p for c, p in zip(coefficients + [0j], [0j] + coefficients)]
+    return [c.real for c in coefficients]
+
+
+def retune(x, rate, phone):
+    """x, a voice saying a vowel, with its three lowest formants moved to those of the textbook
+    `phone`: the vocal tract's resonances (the poles of x's linear prediction) are moved and nothing
+    else, so the voice's source, its tilt and its upper formants stay its own. A vowel whose F1 and
+    F2 are both within RETUNE_TOLERANCE of the textbook's is the voice's own and stays as it is."""
+    emphasised = [x[0]] + [b - PRE_EMPHASIS * a for a, b in zip(x, x[1:])]
+    a = prediction_coefficients(emphasised, 2 + ORDER_PER_KHZ * rate // 1000)
+    roots = polynomial_roots(a)
+    frequency = [math.atan2(z.imag, z.real) * rate / (2 * math.pi) for z in roots]
+    bandwidth = [-math.log(max(abs(z), 1e-9)) * rate / math.pi for z in roots]
+    resonances = sorted((f, i) for i, (f, b) in enumerate(zip(frequency, bandwidth))
+                        if FORMANT_RANGE[0] < f < FORMANT_RANGE[1] and b < FORMANT_BANDWIDTH)
+    if all(abs(f - target) <= RETUNE_TOLERANCE * target for (f, _), target in zip(resonances[:2], VOWEL_FORMANTS[phone])):
+        return x
+    moved = list(roots)
+    for (_, i), target in zip(resonances[:3], VOWEL_FORMANTS[phone]):
+        angle = 2 * math.pi * target / rate
+        moved[i] = abs(roots[i]) * complex(math.cos(angle), math.sin(angle))
+        conjugate = min(range(len(roots)), key=lambda j: abs(roots[j] - roots[i].conjugate()))
+        moved[conjugate] = moved[i].conjugate()
+    b = polynomial(moved)
+    residual = inverse_filter(emphasised, a)
+    out, history = [], [0.0] * (len(b) - 1)
+    for e in residual:
+        y = e - sum(c * h for c, h in zip(b[1:], history))
+        history = [y] + history[:-1]
+        out.append(y)
+    previous, restored = 0.0, []
+    for v in out:
+        previous = v + PRE_EMPHASIS * previous
+        restored.append(previous)
+    return restored

@@ -37,6 +37,7 @@ SHORT_RATE = 0.5
 # The share of a held segment at each end left out as transition to its neighbours.
 EDGE = 0.3
 HOLD_SECONDS = 0.9
+HOLD_TAIL = 0.45
 HOLD_FADES = ("0.04", "0.14")
 # Stretching carries the level changes of the steady middle over the whole hold; a gain that follows
 # the level in steps of this many seconds (each measured over twice as long) evens them out.
@@ -115,13 +116,13 @@ def rate_for(phones):
 
 
 def read_segments(path):
-    """[(phone, start, end, word)] in seconds, from festival's Segment relation (name, end time and
-    the word the segment belongs to)."""
+    """[(phone, start, end, word, stress)] in seconds, from festival's Segment relation (name, end
+    time, the word the segment belongs to and its syllable's stress, "1" for the stressed one)."""
     segments, start = [], 0.0
     with open(path, encoding="utf-8") as handle:
         for line in handle:
-            name, end, word = line.split()
-            segments.append((name, start, float(end), word))
+            name, end, word, stress = line.split()
+            segments.append((name, start, float(end), word, stress))
             start = float(end)
     return segments
 
@@ -129,7 +130,7 @@ def read_segments(path):
 def find(segments, phones, words):
     """Where `phones` first begin in the words (an article does not count)."""
     wanted = set(words.lower().split()) - ARTICLES
-    names = [name for name, _, _, _ in segments]
+    names = [segment[0] for segment in segments]
     for i in range(len(names) - len(phones) + 1):
         if names[i:i + len(phones)] == phones and segments[i][3].lower() in wanted:
             return i
@@ -182,13 +183,16 @@ def even_level(path):
 
 
 def hold(source, start, end, out):
-    """The steady middle of the segment [start, end], stretched to HOLD_SECONDS at one level."""
+    """The steady middle of the segment [start, end], stretched to HOLD_SECONDS at one level. It is
+    stretched HOLD_TAIL seconds longer and that much cut off its end: the stretcher's last frames
+    (what it flushes when its input ends) come out with irregular periods, a creak."""
     length = end - start
     steady = (start + EDGE * length, end - EDGE * length)
-    stretch = HOLD_SECONDS / (steady[1] - steady[0])
+    stretch = (HOLD_SECONDS + HOLD_TAIL) / (steady[1] - steady[0])
     steps = 1 if stretch <= MAX_STRETCH else 2
     tempo = [arg for _ in range(steps) for arg in ("tempo", "-s", f"{stretch ** (-1 / steps):.4f}")]
-    run(["sox", "-R", source, out, "trim", f"{steady[0]:.4f}", f"={steady[1]:.4f}", *tempo])
+    run(["sox", "-R", source, out, "trim", f"{steady[0]:.4f}", f"={steady[1]:.4f}", *tempo, "trim", "0",
+         f"{HOLD_SECONDS}"])
     even_level(out)
 
 
@@ -205,7 +209,7 @@ def overlay_hiss(segments, source, voiced, out):
 
 
 def cut_held(source, segments, first, out):
-    phone, start, end, _ = segments[first]
+    phone, start, end = segments[first][:3]
     held = out + ".held.wav"
     hold(source, start, end, held)
     if phone in formants.VOWEL_FORMANTS:
@@ -230,7 +234,7 @@ def cut_breath(source, segments, first, out):
 def cut_short(source, segments, index, out, last, joined=False):
     """One short phone: from its burst to its end, with the vowel onset if it is the `last` phone
     and a vowel follows it; one `joined` to the phone before it from the start of its segment."""
-    phone, start, end, _ = segments[index]
+    phone, start, end = segments[index][:3]
     onset = VOWEL_ONSET.get(phone, 0.0)
     if not last or index + 1 >= len(segments) or segments[index + 1][0] not in VOWELS:
         onset = 0.0

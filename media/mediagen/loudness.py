@@ -12,19 +12,29 @@ from .measure import LOUDNESS_FILTER
 from .tools import ToolError, run
 
 TARGET_LUFS = -18.0
-CEILING_DBTP = -1.0
+CEILING_DBTP = -1.1
 # Where the limiter holds sample peaks: below the true-peak ceiling by what the space between
 # samples and the MP3 encoder add back.
 LIMIT_DBFS = -2.5
 # How far a clip may end from the target before its gain is corrected once more; a clip whose
 # peaks the limiter holds may stay a little quieter rather than be squeezed harder.
 TOLERANCE_LU = 0.5
-LIMITED_TOLERANCE_LU = 1.2
-ATTEMPTS = 8
+LIMITED_TOLERANCE_LU = 0.8
+ATTEMPTS = 16
+# The least rise in loudness per dB of gain assumed of a clip the limiter holds.
+MIN_RESPONSE = 0.1
+# ... and the most the gain changes in one try.
+LARGEST_STEP_DB = 6.0
 # Clips per ffmpeg process.
 CHUNK = 48
+# A first limiter lets go this many ms after a peak: it takes the burst of a stop (a few ms) down and
+# little of the aspiration after it, which the second's release of 60 ms, gentle on a voice, took
+# down too, leaving a short clip of one burst quiet whatever the gain. Faster (8 ms, two periods of
+# the child's voice) it would distort a voice within its periods.
+BURST_RELEASE_MS = 25
 # What a levelled clip depends on, for the cache key.
-RECIPE = (TARGET_LUFS, CEILING_DBTP, LIMIT_DBFS, TOLERANCE_LU, LIMITED_TOLERANCE_LU, "per-clip limit")
+RECIPE = (TARGET_LUFS, CEILING_DBTP, LIMIT_DBFS, TOLERANCE_LU, LIMITED_TOLERANCE_LU, "per-clip limit", ATTEMPTS,
+          "secant", MIN_RESPONSE, LARGEST_STEP_DB, BURST_RELEASE_MS)
 BITEXACT = ["-fflags", "+bitexact", "-flags:a", "+bitexact", "-map_metadata", "-1"]
 
 SUMMARY = re.compile(r"\[Parsed_ebur128_(\d+) @ [^\]]*\] Summary:\s+Integrated loudness:\s+I:\s+(\S+) LUFS"
@@ -61,11 +71,22 @@ def level_all(jobs):
     for part in chunks(jobs):
         inputs = [arg for src, _, _, _ in part for arg in ("-i", src)]
         graph = ";".join(f"[{i}:a]volume={gain:.3f}dB:precision=double,"
+                         f"alimiter=limit={10 ** (limit / 20):.5f}:attack=1:release={BURST_RELEASE_MS}:level=false:latency=true,"
                          f"alimiter=limit={10 ** (limit / 20):.5f}:attack=3:release=60:level=false:latency=true[l{i}]"
                          for i, (_, _, gain, limit) in enumerate(part))
         outputs = [arg for i, (_, out, _, _) in enumerate(part)
                    for arg in ("-map", f"[l{i}]", "-c:a", "pcm_s16le", *BITEXACT, out)]
         run(["ffmpeg", "-v", "error", "-y", *inputs, "-filter_complex", graph, *outputs])
+
+
+def response(tried):
+    """How many LU the clip's loudness rose per dB of gain over its last two (gain, loudness) tries:
+    1 for a clip the limiter leaves alone, far less for a clip of one loud burst (a stop), whose
+    peaks the limiter takes back. The gain is corrected by the shortfall over it (the secant)."""
+    if len(tried) < 2 or abs(tried[-1][0] - tried[-2][0]) < 0.05:
+        return 1.0
+    (g0, l0), (g1, l1) = tried[-2:]
+    return min(1.0, max(MIN_RESPONSE, (l1 - l0) / (g1 - g0)))
 
 
 def normalise_and_encode(pairs, encode):
@@ -78,6 +99,7 @@ def normalise_and_encode(pairs, encode):
             raise ToolError(f"{wav}: silent")
         gains.append(TARGET_LUFS - level)
     limits = [LIMIT_DBFS] * len(pairs)
+    tried = [[] for _ in pairs]
     pending = list(range(len(pairs)))
     for _ in range(ATTEMPTS):
         level_all([(pairs[i][0], levelled[i], gains[i], limits[i]) for i in pending])
@@ -86,6 +108,7 @@ def normalise_and_encode(pairs, encode):
         still = []
         for i, (level, peak) in zip(pending, measure_all([pairs[i][1] for i in pending])):
             limited = peak > limits[i] - 0.5
+            tried[i].append((gains[i], level))
             if peak > CEILING_DBTP:
                 # The encoder lifts a held peak over the ceiling (the burst of a short stop): the
                 # limiter holds this clip lower, and its gain is corrected on the next round.
@@ -93,8 +116,8 @@ def normalise_and_encode(pairs, encode):
             elif limited and -LIMITED_TOLERANCE_LU <= level - TARGET_LUFS <= TOLERANCE_LU:
                 continue
             elif abs(level - TARGET_LUFS) > TOLERANCE_LU:
-                # The limiter takes back part of a rise: ask for more.
-                gains[i] += (TARGET_LUFS - level) * (2 if limited and level < TARGET_LUFS else 1)
+                step = (TARGET_LUFS - level) / response(tried[i])
+                gains[i] += max(-LARGEST_STEP_DB, min(LARGEST_STEP_DB, step))
             else:
                 continue
             still.append((i, peak))

@@ -4,7 +4,7 @@ import shutil
 import wave
 from concurrent.futures import ThreadPoolExecutor
 
-from . import audio, formants, letters, loudness, phonemes, transients
+from . import audio, citation, formants, letters, loudness, phonemes, transients
 from .cache import content_key, move_into_cache
 from .tools import run
 from .voices import FESTIVAL_VOICE, VOICES, engine_rate, recipe, shift_pitch_all, transform_all
@@ -15,7 +15,7 @@ RECIPE = "speech-9"
 PART_SEPARATOR = " | "
 DEFAULT_GAP = 0.45
 # What the letter sounds depend on, for the cache key.
-LETTER_RECIPE = (letters.HELD_RATE, letters.SHORT_RATE, letters.EDGE, letters.HOLD_SECONDS, letters.HOLD_FADES,
+LETTER_RECIPE = (letters.HELD_RATE, letters.SHORT_RATE, letters.EDGE, letters.HOLD_SECONDS, letters.HOLD_TAIL, letters.HOLD_FADES,
                  sorted(letters.VOWEL_ONSET.items()), letters.ONSET_FADE, sorted(letters.VOICED_RELEASE.items()),
                  letters.VOICELESS_TAIL, letters.PREVOICING, sorted(letters.CLOSURE_FIRST), letters.MIN_RELEASE,
                  sorted(letters.STRETCHED_RELEASES), letters.BURST, letters.BURST_SHARE, "aspiration evened", letters.EVEN_STEP,
@@ -37,11 +37,12 @@ class SpeechItem:
     """A recording: the text's parts synthesised, joined, turned into the speaker, fitted and levelled.
 
     With `source` (a word), a part that is one phoneme spelling is cut from the speaker's synthesis
-    of that word instead of being synthesised alone (letter sounds).
+    of that word instead of being synthesised alone (letter sounds). With `alone`, a part that is a
+    single word is said in its citation form (`citation`), as a teacher models a word.
     """
     ext = ".mp3"
 
-    def __init__(self, out, speaker, text, length, rate, gap, source, tools):
+    def __init__(self, out, speaker, text, length, rate, gap, source, tools, alone=False):
         if speaker not in VOICES:
             raise ValueError(f"{out}: unknown speaker '{speaker}'")
         self.out = out
@@ -57,16 +58,22 @@ class SpeechItem:
             if phones:
                 phonemes.syllables(" ".join(phones))  # names every phone it knows, or fails
                 self.parts.append(("cut", phones, source, letters.source_text(source)))
+            elif alone and citation.single_word(part):
+                self.parts.append(("word", part.strip(), citation.carrier(part.strip())))
             else:
                 spoken, lexicon = phonemes.expand(part)
                 self.parts.append(("say", spoken, lexicon))
         # A clip of voiceless noise alone keeps the voice's formants but has no pitch to shift.
         self.pitched = not (len(self.parts) == 1 and self.parts[0][0] == "cut" and letters.pitchless(self.parts[0][1]))
+        # A child's lone short vowel is rebuilt on a child's formants once its pitch is raised.
+        self.child_vowel = (speaker == "child" and len(self.parts) == 1 and self.parts[0][0] == "cut"
+                            and len(self.parts[0][1]) == 1 and self.parts[0][1][0] in formants.CHILD_VOWEL_FORMANTS)
         # A voiced stop has its pitch raised in the whole synthesis it is cut from.
         self.shifted_before_cut = (self.pitched and VOICES[speaker]["pitch"] != 1.0 and len(self.parts) == 1
                                    and self.parts[0][0] == "cut" and letters.shifted_before_cut(self.parts[0][1]))
-        self.key = content_key(RECIPE, tools, recipe(speaker), self.pitched, self.shifted_before_cut, self.rate, self.parts, length, gap,
-                               LETTER_RECIPE if source else None, transients.RECIPE, loudness.RECIPE,
+        self.key = content_key(RECIPE, tools, recipe(speaker), self.pitched, self.shifted_before_cut, self.child_vowel, self.rate, self.parts, length, gap,
+                               LETTER_RECIPE if source else None, citation.RECIPE if alone else None,
+                               transients.RECIPE, loudness.RECIPE,
                                audio.LAME_ARGS, audio.TRIM, audio.PAD)
 
 
@@ -75,8 +82,8 @@ def festival_script(jobs, lexicon):
     lexicon entries first. The segments file lists each segment's name, end time and word."""
     lines = [f"({FESTIVAL_VOICE})", "(define voice_engine_params hts_engine_params)",
              "(define (save-segments utt path) (let ((fd (fopen path \"w\")))"
-             " (mapcar (lambda (s) (format fd \"%s %f %s\\n\" (item.name s) (item.feat s \"end\")"
-             " (item.feat s \"R:SylStructure.parent.parent.name\")))"
+             " (mapcar (lambda (s) (format fd \"%s %f %s %s\\n\" (item.name s) (item.feat s \"end\")"
+             " (item.feat s \"R:SylStructure.parent.parent.name\") (item.feat s \"R:SylStructure.parent.stress\")))"
              " (utt.relation.items utt 'Segment)) (fclose fd)))"]
     lines += sorted(set(lexicon))
     for text, rate, wav, segments in jobs:
@@ -100,6 +107,10 @@ def synthesise(items, scratch):
                 _, phones, word, said = part
                 jobs.append((said, letters.rate_for(phones), base + ".source.wav", base + ".seg"))
                 files.append(("cut", base, phones, word))
+            elif part[0] == "word":
+                _, word, said = part
+                jobs.append((said, item.rate, base + ".source.wav", base + ".seg"))
+                files.append(("word", base, word))
             else:
                 _, spoken, entries = part
                 lexicon += entries
@@ -126,6 +137,9 @@ def synthesise(items, scratch):
             if entry[0] == "cut":
                 _, base, phones, word = entry
                 letters.cut(base + ".source.wav", base + ".seg", phones, word, base + ".wav")
+            elif entry[0] == "word":
+                _, base, word = entry
+                citation.cut(base + ".source.wav", letters.read_segments(base + ".seg"), word, base + ".wav")
             wavs.append(entry[1] + ".wav")
         raws.append(join(wavs, item.gap, os.path.join(scratch, f"u{n}.raw.wav")))
     return raws
@@ -159,6 +173,8 @@ def render(items, scratch):
                    for item, raw, base in zip(items, raws, bases)])
     finals = []
     for item, base in zip(items, bases):
+        if item.child_vowel:
+            formants.vowel(base + ".voiced.wav", item.parts[0][1][0], child=True)
         audio.shape(base + ".voiced.wav", base + ".shaped.wav")
         final = base + ".shaped.wav"
         # Trimming can leave a blip of the engine's after a sound's faded end.

@@ -26,6 +26,13 @@ VOICES = {
 }
 
 
+# Rubberband's settings, part of the cache key. Its formant preservation is partial: a held vowel's
+# formants rise with its pitch (see `formants.CHILD_VOWEL_FORMANTS`). Its time-domain smoothing
+# would keep a few creaky ends steadier, but adds a click at the start of a clip and a burst of
+# noise after its end.
+PITCH_SHIFT_OPTIONS = "formant=preserved:pitchq=quality"
+
+
 def engine_rate(speaker, factor=1.0):
     """The "-r" to synthesise with, so that after the speed change the speech has the voice's rate."""
     voice = VOICES[speaker]
@@ -64,7 +71,7 @@ def shift_pitch_all(jobs):
     for start in range(0, len(jobs), CHUNK):
         part = jobs[start:start + CHUNK]
         inputs = [arg for raw, _, _ in part for arg in ("-i", raw)]
-        graph = ";".join(f"[{i}:a]rubberband=pitch={pitch}:formant=preserved:pitchq=quality[p{i}]"
+        graph = ";".join(f"[{i}:a]rubberband=pitch={pitch}:{PITCH_SHIFT_OPTIONS}[p{i}]"
                          for i, (_, _, pitch) in enumerate(part))
         outputs = [arg for i, (_, shifted, _) in enumerate(part)
                    for arg in ("-map", f"[p{i}]", "-c:a", "pcm_s16le", *BITEXACT, shifted)]
@@ -73,4 +80,4 @@ def shift_pitch_all(jobs):
 
 def recipe(speaker):
     """What the transform depends on, for the cache key."""
-    return VOICES[speaker]
+    return VOICES[speaker], PITCH_SHIFT_OPTIONS

@@ -1,12 +1,44 @@
 """Phonetic measurements of decoded clips with numpy: formants, voicing after a burst, hiss, clicks.
 
-Formants: Burg linear prediction over 25 ms frames of the steady part (pre-emphasised), the median of
-each frame's lowest resonances that are narrow enough to be formants, as a phonetician's analysis
-program reports them.
+Formants: the median over the frames of the steady part of each frame's lowest resonances that are
+narrow enough to be formants, by linear prediction of the frame (a woman's voice) or of its harmonic
+envelope (a child's, whose harmonics lie too far apart: prediction of the raw frame is drawn to
+single harmonics); phonetics_test.py measures synthetic vowels of known formants with both.
+Creak: pitch periods far longer than the voice's own (halved pitch, the long irregular periods of
+creaky voice) in the last part of a voiced sound.
 """
 import numpy as np
 
-from sound_measures import FRAME, RATE, envelope_db, frames, lowpass
+from sound_measures import FRAME, RATE, YIN_REACH, envelope_db, frames, lowpass, pitch_track
+
+
+def levinson(r, order):
+    """[1, a1, ..., ap] of the linear prediction whose autocorrelation is r (Levinson-Durbin)."""
+    a, error = np.array([1.0]), r[0]
+    for i in range(1, order + 1):
+        k = -(r[i] + np.dot(a[1:], r[i - 1:0:-1])) / error
+        a = np.concatenate([a, [0.0]])
+        a = a + k * a[::-1]
+        error *= 1 - k * k
+    return a
+
+
+def harmonic_envelope(frame, rate, nfft=8192, fmin=150.0, fmax=600.0):
+    """The power spectrum of a voiced frame with its harmonic lines taken out: the level of each
+    harmonic, joined linearly in dB. Linear prediction of the raw spectrum of a high voice (a child's,
+    about 280 Hz) is drawn to single harmonics; of this envelope it finds the resonances between them."""
+    power = np.abs(np.fft.rfft(frame * np.hanning(len(frame)), nfft)) ** 2 + 1e-12
+    freqs = np.fft.rfftfreq(nfft, 1 / rate)
+    correlation = np.fft.irfft(power)[:len(frame)]
+    shortest, longest = int(rate / fmax), int(rate / fmin)
+    f0 = rate / (shortest + np.argmax(correlation[shortest:longest]))
+    peaks_f, peaks_db = [], []
+    for k in range(1, int(rate / 2 / f0)):
+        near = (freqs > (k - 0.3) * f0) & (freqs < (k + 0.3) * f0)
+        j = np.argmax(np.where(near, power, 0.0))
+        peaks_f.append(freqs[j])
+        peaks_db.append(10 * np.log10(power[j]))
+    return 10 ** (np.interp(freqs, [0.0, *peaks_f, rate / 2], [peaks_db[0], *peaks_db, peaks_db[-1]]) / 10)
 
 
 def burg(x, order):
@@ -21,25 +53,45 @@ def burg(x, order):
     return a
 
 
-def formants(x, rate, order, within_db=10.0):
-    """Median (F1, F2) in Hz over the 25 ms frames within `within_db` of the loudest.
+def resonances(a, rate, widest):
+    """The frequencies of the poles of 1/A(z) above 150 Hz narrower than `widest` Hz, in order."""
+    roots = [z for z in np.roots(a) if z.imag > 0]
+    return sorted(np.angle(z) * rate / (2 * np.pi) for z in roots
+                  if np.angle(z) * rate / (2 * np.pi) > 150 and -np.log(abs(z)) * rate / np.pi < widest)
 
-    `rate` should be about twice the highest formant wanted (11 kHz for a woman); `order` about
-    rate / 1000 + 2."""
-    x = np.append(x[0], x[1:] - 0.97 * x[:-1])
-    size, hop = int(0.025 * rate), int(0.01 * rate)
+
+def median_formants(x, rate, seconds, within_db, frame_formants):
+    """Median (F1, F2) over the frames of `seconds` within `within_db` of the loudest."""
+    size, hop = int(seconds * rate), int(0.01 * rate)
     starts = range(0, len(x) - size, hop)
     level = np.array([np.sqrt(np.mean(x[s:s + size] ** 2)) for s in starts])
     found = []
     for start, rms in zip(starts, level):
-        if rms < level.max() * 10 ** (-within_db / 20):
-            continue
-        roots = [z for z in np.roots(burg(x[start:start + size] * np.hamming(size), order)) if z.imag > 0]
-        candidates = sorted(np.angle(z) * rate / (2 * np.pi) for z in roots
-                            if np.angle(z) * rate / (2 * np.pi) > 200 and -np.log(abs(z)) * rate / np.pi < 500)
-        if len(candidates) >= 2:
-            found.append(candidates[:2])
+        if rms >= level.max() * 10 ** (-within_db / 20):
+            candidates = frame_formants(x[start:start + size])
+            if len(candidates) >= 2:
+                found.append(candidates[:2])
     return tuple(float(v) for v in np.median(np.array(found), axis=0))
+
+
+def formants(x, rate, order, within_db=10.0):
+    """Median (F1, F2) in Hz by Burg linear prediction of 25 ms frames (pre-emphasised), as a
+    phonetician's analysis program reports them: for a woman's voice. `rate` should be about twice
+    the highest formant wanted (11 kHz for a woman); `order` about rate / 1000 + 2."""
+    x = np.append(x[0], x[1:] - 0.97 * x[:-1])
+    window = np.hamming(int(0.025 * rate))
+    return median_formants(x, rate, 0.025, within_db,
+                           lambda frame: resonances(burg(frame * window, order), rate, 500))
+
+
+def envelope_formants(x, rate, order, within_db=10.0):
+    """Median (F1, F2) in Hz by linear prediction of the harmonic envelope (`harmonic_envelope`) of
+    40 ms frames: for a child's voice, whose harmonics lie too far apart for the method above.
+    `rate` about twice the highest formant wanted (13 kHz for a child); `order` about rate / 1000."""
+    def frame_formants(frame):
+        r = np.fft.irfft(harmonic_envelope(frame, rate))[:order + 1]
+        return resonances(levinson(r, order), rate, 600)
+    return median_formants(x, rate, 0.04, within_db, frame_formants)
 
 
 def band_levels_db(x, bands, rate=RATE):
@@ -104,3 +156,18 @@ def worst_click_db(x, rate, block=0.0005, reach=10, floor_db=-30.0):
     ratio = 20 * np.log10(peak / (reference + 1e-7) + 1e-12)
     ratio[peak < peak.max() * 10 ** (floor_db / 20)] = -np.inf
     return float(ratio.max()), float(np.argmax(ratio) * block)
+
+
+def creaky_seconds(x, modal_hz, tail=0.15, within_db=15.0, rate=RATE):
+    """Seconds, in the last `tail` seconds of the audible part of a voiced sound and within
+    `within_db` of its loudest, without a pitch or with one below 60 % of the voice's modal pitch
+    `modal_hz`: a creaky end (its periods long and irregular, or every other one missing), which YIN
+    reads as no pitch or as one an octave or more below the voice's. A modal voice fading out keeps
+    its pitch until it is fainter than that."""
+    level = envelope_db(x, rate)
+    audible = np.nonzero(level > -30)[0]
+    # YIN needs its window and its longest period after a step: the last steps of a clip have no pitch.
+    last = min(audible[-1] + 1, int((len(x) - YIN_REACH * rate) // (FRAME * rate)))
+    first = max(audible[0], last - int(round(tail / FRAME)))
+    track, loud = pitch_track(x, rate)[first:last], level[first:last] > -within_db
+    return float(np.count_nonzero(loud & (track < 0.6 * modal_hz)) * FRAME)

@@ -22,6 +22,8 @@ SAMPLE = [
     "development/audio/learner/sound-word/q-queen.mp3",
     "development/audio/learner/word-only/yo-yo.mp3",
     "development/audio/learner/characters/s.mp3",
+    "development/audio/learner/characters/e.mp3",
+    "development/audio/teacher/words_only/pig.mp3",
     "development/audio/teacher/characters/q.mp3",
     "development/audio/teacher/entrance/sawasdee-welcome.mp3",
     "development/audio/sounds/score-bell.mp3",

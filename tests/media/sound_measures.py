@@ -66,15 +66,20 @@ def lowpass(x, cutoff, rate=RATE):
     return np.fft.irfft(spectrum, len(x))
 
 
-def pitches(x, rate=RATE, fmin=70.0, fmax=600.0, threshold=0.25):
-    """YIN fundamental frequency of every voiced 10 ms step (40 ms windows) louder than -30 dB.
+# How far past its step pitch_track looks: its window and its longest period.
+YIN_REACH = 0.04 + 1 / 70.0
+
+
+def pitch_track(x, rate=RATE, fmin=70.0, fmax=600.0, threshold=0.25):
+    """YIN fundamental frequency of each 10 ms step (40 ms windows), 0 where the step is unvoiced or
+    quieter than -30 dB.
 
     The synthetic voice mixes noise into its upper bands, so YIN listens below 1.2 kHz only."""
     window, lag_max, lag_min = int(0.04 * rate), int(rate / fmin), int(rate / fmax)
     hop = int(FRAME * rate)
     level = envelope_db(x)
+    track = np.zeros(len(level))
     x = lowpass(x, 1200.0, rate)
-    found = []
     for start in range(0, len(x) - window - lag_max, hop):
         if level[min(start // hop, len(level) - 1)] < -30:
             continue
@@ -90,8 +95,13 @@ def pitches(x, rate=RATE, fmin=70.0, fmax=600.0, threshold=0.25):
             lag += 1
         # A dip at either end of the search is filtered noise, not a period.
         if lag_min * 1.05 < lag + 1 < lag_max * 0.95:
-            found.append(rate / (lag + 1))
-    return found
+            track[min(start // hop, len(track) - 1)] = rate / (lag + 1)
+    return track
+
+
+def pitches(x, rate=RATE):
+    """The pitch of every voiced 10 ms step louder than -30 dB."""
+    return [float(f) for f in pitch_track(x, rate) if f > 0]
 
 
 def voiced_share(x):

@@ -18,9 +18,13 @@ import numpy as np
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(HERE)), "media"))
+PROJECT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(PROJECT, "media"))
+from mediagen.catalogue import lesson_words  # noqa: E402
 from mediagen.loudness import measure_all  # noqa: E402  ffmpeg's EBU R128 meter, clips padded
-from phonetics import band_levels_db, formants, voicing, voicing_after_burst, worst_click_db  # noqa: E402
+from phonetics import (band_levels_db, creaky_seconds, envelope_formants, formants, voicing,  # noqa: E402
+                       voicing_after_burst, worst_click_db)
+from recogniser import recognise_all  # noqa: E402
 from sound_measures import (audible_seconds, decode, envelope_db, noise_share, pitches, silent_gaps,  # noqa: E402
                             steady_seconds, voiced_share)
 
@@ -28,7 +32,8 @@ SITE = None
 AUDIO = None
 
 LOUDNESS_SPREAD_LU = 3.0
-CEILING_DBTP = -1.0
+TARGET_LUFS, LOUDNESS_TOLERANCE_LU = -18.0, 1.0
+CEILING_DBTP = -1.1
 CHILD_MEDIAN_PITCH_HZ = 260.0
 # Slower by 8 % in pace is 1 / 0.92 times as long.
 CHILD_LENGTH_RATIO = 1 / 0.92
@@ -45,7 +50,21 @@ STOPS, STOP_RELEASE_SECONDS, MOST_VOICING_AFTER_BURST = "bcdgkpt", 0.03, 0.05
 # Average formants F1, F2 (Hz) of American English short vowels spoken by women, Peterson & Barney
 # (1952): the a of at, e of Ed, i of it, o of odd (US), u of up.
 WOMAN_VOWELS = {"a": (860, 2050), "e": (610, 2330), "i": (430, 2480), "o": (850, 1220), "u": (760, 1400)}
+# ... and by children (about ten years old): the child's voice is a young child's, and these are the
+# literature's, not what the voice transform's factors would make of the woman's.
+CHILD_VOWELS = {"a": (1010, 2320), "e": (690, 2610), "i": (530, 2730), "o": (1030, 1370), "u": (850, 1590)}
 FORMANT_TOLERANCE = 0.15
+# The formant measure for each voice, with its rate (about twice the highest formant wanted) and
+# prediction order: at a child's pitch, prediction of the harmonic envelope.
+FORMANT_ANALYSIS = {"teacher": (formants, 11025, 13), "learner": (envelope_formants, 13230, 13)}
+VOWEL_TARGETS = {"teacher": WOMAN_VOWELS, "learner": CHILD_VOWELS}
+# A voice's modal pitch, below 60 % of which a sound's last part is creaky.
+MODAL_PITCH_HZ = {"teacher": 175.0, "learner": 271.0}
+MOST_CREAK_SECONDS, CREAK_TAIL_SECONDS = 0.02, 0.15
+# The course's 26 words as a recogniser's dictionary spells them, and how many of them a recogniser
+# with only them to choose from must hear.
+WORDS = [record["word"].replace("-", " ") for record in lesson_words(PROJECT)]
+LEAST_WORDS_HEARD = 24
 # Speech stays well below this; a click (a single loud burst) stands out of both its sides.
 LOUDEST_CLICK_DB = 24.0
 FAREWELL = "teacher/announcements/farewell-praise.mp3"
@@ -90,6 +109,11 @@ class Loudness(unittest.TestCase):
         self.assertLessEqual(spread, LOUDNESS_SPREAD_LU,
                              f"{os.path.relpath(loudest, AUDIO)} {integrated[loudest]} LUFS against "
                              f"{os.path.relpath(quietest, AUDIO)} {integrated[quietest]} LUFS")
+
+    def test_every_clip_is_at_the_target_loudness(self):
+        off = {os.path.relpath(p, AUDIO): level for p, (level, _) in self.levels.items()
+               if abs(level - TARGET_LUFS) > LOUDNESS_TOLERANCE_LU}
+        self.assertEqual(off, {})
 
     def test_true_peak_stays_below_the_ceiling(self):
         over = {os.path.relpath(p, AUDIO): peak for p, (_, peak) in self.levels.items() if peak > CEILING_DBTP}
@@ -169,26 +193,46 @@ class LetterSounds(unittest.TestCase):
                                        voiced_share(self.clips[(voice, voiceless)]) + 0.15)
 
 
+def vowel_formants(voice, letter):
+    measure, rate, order = FORMANT_ANALYSIS[voice]
+    return measure(clip(f"{voice}/characters/{letter}.mp3", rate), rate, order)
+
+
 class PhoneticTargets(unittest.TestCase):
     """The letter sounds against the phonetics literature, in the decoded clips."""
 
-    def test_short_vowels_have_a_womans_formants_in_the_teachers_voice(self):
-        for letter, target in WOMAN_VOWELS.items():
-            with self.subTest(letter=letter):
-                found = formants(clip(f"teacher/characters/{letter}.mp3", 11025), 11025, 13)
-                for value, expected in zip(found, target):
-                    self.assertLess(abs(value - expected) / expected, FORMANT_TOLERANCE, (found, target))
+    def test_short_vowels_have_a_womans_and_a_childs_formants(self):
+        for voice, targets in VOWEL_TARGETS.items():
+            for letter, target in targets.items():
+                with self.subTest(voice=voice, letter=letter):
+                    found = vowel_formants(voice, letter)
+                    for value, expected in zip(found, target):
+                        self.assertLess(abs(value - expected) / expected, FORMANT_TOLERANCE, (found, target))
 
     def test_short_vowels_are_told_apart(self):
-        """Each of the teacher's vowels is nearer its own target than any other vowel's."""
-        found = {letter: formants(clip(f"teacher/characters/{letter}.mp3", 11025), 11025, 13)
-                 for letter in WOMAN_VOWELS}
-        for letter, (f1, f2) in found.items():
-            with self.subTest(letter=letter):
-                def distance(target):
-                    return math.hypot(math.log(f1 / target[0]), math.log(f2 / target[1]))
-                self.assertEqual(min(WOMAN_VOWELS, key=lambda other: distance(WOMAN_VOWELS[other])), letter,
-                                 found[letter])
+        """Each vowel is nearer its own target than any other vowel's, in both voices."""
+        for voice, targets in VOWEL_TARGETS.items():
+            for letter in targets:
+                f1, f2 = vowel_formants(voice, letter)
+                with self.subTest(voice=voice, letter=letter):
+                    def distance(target):
+                        return math.hypot(math.log(f1 / target[0]), math.log(f2 / target[1]))
+                    self.assertEqual(min(targets, key=lambda other: distance(targets[other])), letter, (f1, f2))
+
+    def assert_no_creak(self, letters):
+        for voice, modal in MODAL_PITCH_HZ.items():
+            for letter in letters:
+                with self.subTest(voice=voice, letter=letter):
+                    self.assertLessEqual(creaky_seconds(clip(f"{voice}/characters/{letter}.mp3"), modal,
+                                                        CREAK_TAIL_SECONDS), MOST_CREAK_SECONDS)
+
+    def test_voiced_held_sounds_end_without_creak(self):
+        self.assert_no_creak("aeioulvz")
+
+    @unittest.expectedFailure
+    def test_nasals_and_r_end_without_creak(self):
+        """Still creaky at their ends (30 to 60 ms): the voice's own m, n and r held that long."""
+        self.assert_no_creak("mnr")
 
     def test_stops_have_at_most_the_start_of_a_voice_after_their_burst(self):
         for voice in ("teacher", "learner"):
@@ -223,6 +267,17 @@ class PhoneticTargets(unittest.TestCase):
                     low, hiss = band_levels_db(clip(f"{voice}/characters/{letter}.mp3", 44100),
                                                [(0, 1000), (3500, 11000)], 44100)
                     self.assertGreater(hiss - low, least_db)
+
+
+class Words(unittest.TestCase):
+    """The words as the teacher says them alone, for a child to copy."""
+
+    def test_a_recogniser_choosing_among_the_words_hears_them(self):
+        heard = recognise_all([os.path.join(AUDIO, "teacher/words_only", word.replace(" ", "-") + ".mp3")
+                               for word in WORDS], WORDS)
+        self.assertEqual(len(WORDS), 26)
+        missed = {word: said for word, said in zip(WORDS, heard) if said != word}
+        self.assertLessEqual(len(missed), len(WORDS) - LEAST_WORDS_HEARD, missed)
 
 
 if __name__ == "__main__":

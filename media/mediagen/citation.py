@@ -1,0 +1,111 @@
+"""A word said alone the way a teacher models it for a child to copy.
+
+Said alone, the synthetic voice breathes the first sound of the utterance (the b of "boy" and the p
+of "pig" are barely there, the g of "Good!" not at all) and says its short vowels centralised (the i
+of "pig" nearly the e of "Ed"). The word is therefore taken from the voice's synthesis of it after
+its article ("a pig."): its first sound comes in full, and it ends the utterance, its last consonant
+released, as a citation form does. A stressed short vowel that the voice says far from its textbook
+formants has them restored (`formants.retune`), so the word carries the same vowel as its letter's
+sound; its transitions to its neighbours stay the voice's own.
+
+Longer vowels were tried (stretched by sox's tempo, or period by period) and left out: lengthened
+to a citation form's length (Hillenbrand et al. 1995), the voice's short vowels were heard as other
+words (egg as dog, pig as hand) by a recogniser that heard them right at the voice's own length.
+"""
+from . import formants, letters, wavfile
+from .phonemes import VOWELS
+
+# The share of the vowel at each end that is its transition to a neighbour, kept as the voice says it.
+EDGE = 0.3
+# The retuned middle overlaps the transitions by this much on each side, faded across.
+CROSSFADE = 0.015
+# The first hundredths fade in: the end of the article before the word goes.
+ONSET_FADE = 0.012
+# The silence of a stop's closure kept before its burst, and the window the closure is found with.
+STOP_CLOSURE = 0.03
+CLOSURE_WINDOW = 0.01
+# What the pause after the word keeps: the release of its last consonant.
+RELEASE_SECONDS = 0.15
+RECIPE = (EDGE, CROSSFADE, ONSET_FADE, STOP_CLOSURE, CLOSURE_WINDOW, RELEASE_SECONDS, letters.BURST_SHARE, letters.PREVOICING, formants.RECIPE)
+
+
+def single_word(text):
+    """Whether a text is one word and its full stop or exclamation mark ("egg.", "Good!")."""
+    return text.strip().rstrip(".!").isalpha()
+
+
+def carrier(word):
+    """What the engine says to give the word: the word after its article."""
+    bare = word.rstrip(".!")
+    return ("an " if bare[0].lower() in "aeiou" else "a ") + bare.lower() + word[len(bare):]
+
+
+def word_segments(segments, word):
+    """The first and last index of the segments of `word`, the last word said."""
+    wanted = word.lower().rstrip(".!")
+    found = [i for i, segment in enumerate(segments) if segment[3].lower() == wanted]
+    first = last = found[-1]
+    while first - 1 in found:
+        first -= 1
+    return first, last
+
+
+def stressed_vowel(segments, first, last):
+    vowels = [i for i in range(first, last + 1) if segments[i][0] in VOWELS]
+    return next((i for i in vowels if segments[i][4] == "1"), vowels[0])
+
+
+def quietest(samples, rate, start, end):
+    """The middle of the quietest CLOSURE_WINDOW seconds of [start, end]: a stop's closure."""
+    size = int(CLOSURE_WINDOW * rate)
+    first, last = int(start * rate), max(int(start * rate) + 1, int(end * rate) - size)
+    energies = [(sum(v * v for v in samples[i:i + size]), i) for i in range(first, last, size // 2)]
+    return (min(energies)[1] + size / 2) / rate
+
+
+def onset(source, samples, rate, segments, first):
+    """Where the word begins: a voiceless stop shortly before its burst, the first sharp sound after
+    its closure's silence (the end of the article before the closure goes); a voiced one with its
+    closure voicing before the burst, as the letter's sound has it (and as Thai's own b and d are
+    voiced, Lisker & Abramson 1964: said without, this voice's b is barely heard); any other sound
+    where its segment begins."""
+    phone, start, end = segments[first][:3]
+    if phone not in letters.STOPS:
+        return start
+    closure = quietest(samples, rate, start, end)
+    burst = letters.burst_time(source, closure, end, sharp=True)
+    if phone in letters.VOICED_RELEASE:
+        return max(start, burst - letters.PREVOICING)
+    return max(closure, burst - STOP_CLOSURE)
+
+
+def rms(samples):
+    return (sum(s * s for s in samples) / max(len(samples), 1)) ** 0.5 or 1e-9
+
+
+def cross(a, b, n):
+    """a then b, the last n samples of a faded into the first n of b."""
+    n = min(n, len(a), len(b))
+    mixed = [a[len(a) - n + k] * (1 - (k + 0.5) / n) + b[k] * (k + 0.5) / n for k in range(n)]
+    return a[:len(a) - n] + mixed + b[n:]
+
+
+def cut(source, segments, word, out):
+    """Writes `word` from the synthesis `source` of its carrier, whose segments are
+    [(phone, start, end, word, stress)]."""
+    samples, rate = wavfile.read(source)
+    first, last = word_segments(segments, word)
+    begin = int(onset(source, samples, rate, segments, first) * rate)
+    finish = min(len(samples), int((segments[last][2] + RELEASE_SECONDS) * rate))
+    said = samples[begin:finish]
+    phone, start, end = segments[stressed_vowel(segments, first, last)][:3]
+    fade = int(CROSSFADE * rate)
+    m0, m1 = int((start + EDGE * (end - start)) * rate), int((end - EDGE * (end - start)) * rate)
+    middle = samples[m0 - fade:m1 + fade]
+    steady = formants.retune(middle, rate, phone) if phone in formants.VOWEL_FORMANTS else middle
+    if steady is not middle:
+        level = rms(middle) / rms(steady)
+        steady = [s * level for s in steady]
+        said = cross(cross(samples[begin:m0 + fade], steady, 2 * fade), samples[m1 - fade:finish], 2 * fade)
+    n = int(ONSET_FADE * rate)
+    wavfile.write(out, [s * min(1.0, k / n) for k, s in enumerate(said)], rate)

@@ -1,0 +1,78 @@
+#!/usr/bin/env python3
+"""The phonetic measures on synthetic sounds whose answer is known: vowels of given formants at a
+woman's and a child's pitch, and a vowel that ends creaky.
+
+usage: phonetics_test.py
+"""
+import os
+import sys
+import unittest
+
+import numpy as np
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from phonetics import creaky_seconds, envelope_formants, formants  # noqa: E402
+from sound_measures import RATE  # noqa: E402
+
+
+def resonate(x, rate, frequencies):
+    """x through a cascade of two-pole resonators (bandwidth 60 Hz + 5 % of the frequency)."""
+    for frequency in frequencies:
+        radius = np.exp(-np.pi * (60 + 0.05 * frequency) / rate)
+        a1, a2 = -2 * radius * np.cos(2 * np.pi * frequency / rate), radius * radius
+        y = np.zeros_like(x)
+        for n in range(len(x)):
+            y[n] = x[n] - a1 * (y[n - 1] if n else 0.0) - a2 * (y[n - 2] if n > 1 else 0.0)
+        x = y
+    return x
+
+
+def vowel(rate, pitch, resonances, seconds=0.6, creaky_from=None):
+    """A vowel: glottal pulses with a slight vibrato through the resonances, the spectrum falling
+    off as a voice's; from `creaky_from` seconds on every other pulse is left out and the rest come
+    a little irregularly, as in creaky voice."""
+    pulses = np.zeros(int(seconds * rate))
+    t, k, jitter = 0.0, 0, np.random.default_rng(7)
+    while t < len(pulses):
+        creaky = creaky_from is not None and t >= creaky_from * rate
+        if not creaky or k % 2 == 0:
+            pulses[int(t)] = 1.0
+        period = rate / (pitch * (1 + 0.02 * np.sin(2 * np.pi * 5 * t / rate)))
+        t += period * (1 + (0.04 * jitter.standard_normal() if creaky else 0.0))
+        k += 1
+    x = resonate(pulses, rate, resonances)
+    for n in range(1, len(x)):
+        x[n] += 0.9 * x[n - 1]
+    return x / np.abs(x).max() * 0.5
+
+
+class Formants(unittest.TestCase):
+    def test_known_formants_are_found_at_a_womans_and_a_childs_pitch(self):
+        # (F1, F2) of short vowels: a woman's with her analysis at her pitch, a child's with the
+        # harmonic envelope at a child's (the o of "odd", F1 and F2 close; the i of "it", F1 between
+        # the first two harmonics), and a woman's vowels at a child's pitch too: within 10 %, well
+        # inside the 15 % the media tests allow.
+        cases = [(formants, 11025, 13, 175, [(430, 2480), (860, 2050), (850, 1220), (610, 2330), (760, 1400)]),
+                 (envelope_formants, 13230, 13, 280, [(530, 2730), (1030, 1370), (1010, 2320), (690, 2610),
+                                                      (850, 1590), (430, 2480), (610, 2330)])]
+        for measure, rate, order, pitch, targets in cases:
+            for target in targets:
+                with self.subTest(measure=measure.__name__, target=target, pitch=pitch):
+                    found = measure(vowel(rate, pitch, (*target, 3500)), rate, order)
+                    for value, expected in zip(found, target):
+                        self.assertLess(abs(value - expected) / expected, 0.1, found)
+
+
+class Creak(unittest.TestCase):
+    def test_a_creaky_end_is_found_and_a_steady_one_is_not(self):
+        for pitch in (175, 280):
+            with self.subTest(pitch=pitch):
+                steady = vowel(RATE, pitch, (700, 1800, 2800))
+                creaky = vowel(RATE, pitch, (700, 1800, 2800), creaky_from=0.45)
+                self.assertEqual(creaky_seconds(steady, pitch), 0.0)
+                self.assertGreaterEqual(creaky_seconds(creaky, pitch), 0.05)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=1)
