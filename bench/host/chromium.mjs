@@ -14,6 +14,17 @@ export function freshFolder() {
   return fs.mkdtempSync(path.join(os.tmpdir(), 'veltanor-bench-'));
 }
 
+// Chromium in app mode on `address`, in the host's window size, with the
+// fresh profile `profile`, software rendering and sound allowed at once.
+export function chromiumArguments(address, profile) {
+  return [
+    `--app=${address}`, `--user-data-dir=${profile}`,
+    '--window-size=396,704', '--window-position=0,0', '--autoplay-policy=no-user-gesture-required', '--disable-gpu',
+    '--no-first-run', '--no-default-browser-check', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', ...(process.getuid() === 0 ? ['--no-sandbox'] : []),
+  ];
+}
+
 // The DevTools list of pages, read without attaching to any of them.
 async function pageList(port) {
   try {
@@ -28,12 +39,8 @@ async function pageList(port) {
 // Playwright page (loaded), and `attach`, `detach` and `stop`.
 export async function startChromium(address, pageSuffix, attachDelayMs) {
   const profile = freshFolder();
-  const child = spawn('/usr/bin/chromium', [
-    `--app=${address}`, `--user-data-dir=${profile}`, '--remote-debugging-port=0',
-    '--window-size=396,704', '--window-position=0,0', '--autoplay-policy=no-user-gesture-required', '--disable-gpu',
-    '--no-first-run', '--no-default-browser-check', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', ...(process.getuid() === 0 ? ['--no-sandbox'] : []),
-  ], { stdio: 'ignore' });
+  const child = spawn('/usr/bin/chromium', [...chromiumArguments(address, profile), '--remote-debugging-port=0'],
+    { stdio: 'ignore' });
   const exited = new Promise((resolve) => child.on('exit', resolve));
   const portFile = path.join(profile, 'DevToolsActivePort');
   while (!fs.existsSync(portFile) || !fs.readFileSync(portFile, 'utf8').includes('\n')) await sleep(20);

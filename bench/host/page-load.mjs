@@ -15,7 +15,8 @@
 // speaker (tests/host/speaker.mjs).
 //
 // usage (inside tests/host/virtual-desktop, as root for the CPU quota):
-//   node page-load.mjs BIN-FOLDER [RUNS] [SPAN-SECONDS]
+//   node page-load.mjs BIN-FOLDER [RUNS] [SPAN-SECONDS] [ENGINES]
+// ENGINES: "veltanor", "chromium" or both (the default), comma-separated.
 import { execFile, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -23,7 +24,8 @@ import path from 'node:path';
 import readline from 'node:readline';
 import { promisify } from 'node:util';
 import { blockingWatch } from './blocking.mjs';
-import { freshFolder, startChromium } from './chromium.mjs';
+import { freshFolder } from './chromium.mjs';
+import { startBareChromium } from './devtools-pipe.mjs';
 import { median, probeOutput, probeWait, sleep } from './processes.mjs';
 import { hostContentOrigin } from './screen.mjs';
 import { recordSpeaker } from './speaker.mjs';
@@ -31,6 +33,7 @@ import { recordSpeaker } from './speaker.mjs';
 const bin = process.argv[2];
 const runs = Number(process.argv[3] || 3);
 const SPAN_MS = Number(process.argv[4] || 20) * 1000;
+const ENGINES = (process.argv[5] || 'veltanor,chromium').split(',');
 const PAGES = ['/development/index.html', '/development/module1.html', '/development/module2.html',
   '/development/module3.html'];
 const MODULE1 = '/development/module1.html';
@@ -100,25 +103,31 @@ async function hostBlocking(quota) {
 
 // ---- Chromium, optionally throttled ----
 
+// Chromium on the landing page with the developer tools' pipe attached to it
+// and nothing reported back (see devtools-pipe.mjs), throttled if asked.
 async function chromiumPage(siteAddress, throttled) {
-  const browser = await startChromium(siteAddress, PAGES[0], 0);
-  const session = await browser.page.context().newCDPSession(browser.page);
-  if (throttled) await session.send('Emulation.setCPUThrottlingRate', { rate: THROTTLING });
-  return { browser, page: browser.page };
+  const browser = await startBareChromium(new URL(PAGES[0], siteAddress).href, PAGES[0]);
+  await browser.loaded();
+  if (throttled) await browser.send('Emulation.setCPUThrottlingRate', { rate: THROTTLING });
+  return browser;
 }
 
 async function chromiumBlocking(siteAddress, throttled) {
-  const { browser, page } = await chromiumPage(siteAddress, throttled);
-  await page.context().addInitScript(blockingWatch(SPAN_MS, '(result) => { window.__veltanorBlocking = result; }'));
+  const browser = await chromiumPage(siteAddress, throttled);
+  // Init scripts are placed only while the page domain is on; it reports a
+  // few events per navigation (frames and lifecycle), none per request.
+  await browser.send('Page.enable');
+  await browser.send('Page.addScriptToEvaluateOnNewDocument',
+    { source: blockingWatch(SPAN_MS, '(result) => { window.__veltanorBlocking = result; }') });
   const figures = {};
   try {
     for (const address of PAGES) {
-      await page.goto(new URL(address, siteAddress).href, { waitUntil: 'commit' });
+      await browser.navigate(new URL(address, siteAddress).href);
       await sleep(SPAN_MS);
       let result = null;
       while (!result) {
         await sleep(250);
-        result = await page.evaluate('window.__veltanorBlocking || null');
+        result = await browser.evaluate('window.__veltanorBlocking || null');
       }
       figures[address] = result;
     }
@@ -193,17 +202,19 @@ async function hostPressToSound(quota) {
 }
 
 async function chromiumPressToSound(siteAddress, throttled) {
-  const { browser, page } = await chromiumPage(siteAddress, throttled);
+  const browser = await chromiumPage(siteAddress, throttled);
   try {
     if (!startPictures.chromium) {
-      await page.goto(new URL(MODULE1, siteAddress).href);
+      await browser.navigate(new URL(MODULE1, siteAddress).href);
+      await browser.loaded();
       await sleep(1500);
-      await keepStartPicture('chromium', await browser.contentOrigin(), await page.evaluate(START_BOX));
-      await page.goto(new URL(PAGES[0], siteAddress).href);
+      await keepStartPicture('chromium', await browser.contentOrigin(), await browser.evaluate(START_BOX));
+      await browser.navigate(new URL(PAGES[0], siteAddress).href);
+      await browser.loaded();
     }
     const recording = await recordSpeaker(scratch);
     const watch = await pressWhenDrawn('chromium');
-    await page.goto(new URL(MODULE1, siteAddress).href, { waitUntil: 'commit' });
+    await browser.navigate(new URL(MODULE1, siteAddress).href);
     const pressed = await watch.pressed;
     await sleep(HEARD_WITHIN_MS);
     return (await recording.firstOver(pressed, SOUND_THRESHOLD)) - pressed;
@@ -219,7 +230,7 @@ const SIDES = [
   { name: 'veltanor', speed: `${QUOTA_CORES} core quota`, quota: true },
   { name: 'chromium', speed: 'normal', blocking: (site) => chromiumBlocking(site, false), press: (site) => chromiumPressToSound(site, false) },
   { name: 'chromium', speed: `${THROTTLING}x throttled`, blocking: (site) => chromiumBlocking(site, true), press: (site) => chromiumPressToSound(site, true) },
-];
+].filter((side) => ENGINES.includes(side.name));
 
 const server = spawn(`${bin}/veltanor-serve`, ['--port', '0'], { stdio: ['ignore', 'pipe', 'ignore'] });
 const siteAddress = (await readline.createInterface({ input: server.stdout })[Symbol.asyncIterator]().next()).value.trim();

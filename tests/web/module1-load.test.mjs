@@ -1,6 +1,7 @@
 // Module 1 while it loads: the cards' boxes stand before their pictures
 // arrive, a card tapped between Start and the opening runs its round to the
-// end, and references decoded without a sound output score as before.
+// end, references decoded without a sound output score as before, and Start
+// shows only once a press on it is handled.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { openPage } from './support/index.mjs';
@@ -127,6 +128,36 @@ test('a Start tap made before the lesson has arrived starts the module once the 
     release();
     await waitForPlayback(log, 'audio/teacher/announcements/let-us-play-words-ready.mp3', { timeout: 60000 });
     assert.ok(await page.$eval('body', (body) => body.classList.contains('module1-started')));
+  } finally {
+    await context.close();
+  }
+});
+
+test('Start shows only once the page script handles it, so a press on it is never lost', async () => {
+  const { context, page, log } = await openPage(session.browser);
+  try {
+    let release;
+    const released = new Promise((resolve) => { release = resolve; });
+    await page.route(/\/js\/module1\.js(\?|$)/, async (route) => {
+      await released;
+      await route.continue();
+    });
+    await page.goto(new URL('development/module1.html', session.site.url).href, { waitUntil: 'commit' });
+    await page.waitForSelector('#module1-start-button', { state: 'attached' });
+    // Painted, parsed, but the deferred page script has not run yet.
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    const whatAPressHits = () => page.$eval('#module1-start-button', (button) => {
+      const box = button.getBoundingClientRect();
+      return { visible: button.checkVisibility({ visibilityProperty: true }),
+        hit: document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2) === button };
+    });
+    assert.deepEqual(await whatAPressHits(), { visible: false, hit: false }, 'Start is usable before its handler exists');
+    release();
+    await page.waitForSelector('#module1-start-button', { state: 'visible' });
+    assert.deepEqual(await whatAPressHits(), { visible: true, hit: true });
+    const box = await page.$eval('#module1-start-button', (button) => button.getBoundingClientRect().toJSON());
+    await page.mouse.click(box.left + box.width / 2, box.top + box.height / 2);
+    await waitForPlayback(log, 'audio/teacher/announcements/let-us-play-words-ready.mp3', { timeout: 60000 });
   } finally {
     await context.close();
   }
