@@ -219,20 +219,12 @@ class PhoneticTargets(unittest.TestCase):
                         return math.hypot(math.log(f1 / target[0]), math.log(f2 / target[1]))
                     self.assertEqual(min(targets, key=lambda other: distance(targets[other])), letter, (f1, f2))
 
-    def assert_no_creak(self, letters):
+    def test_voiced_held_sounds_end_without_creak(self):
         for voice, modal in MODAL_PITCH_HZ.items():
-            for letter in letters:
+            for letter in VOICED_HELD + "vz":
                 with self.subTest(voice=voice, letter=letter):
                     self.assertLessEqual(creaky_seconds(clip(f"{voice}/characters/{letter}.mp3"), modal,
                                                         CREAK_TAIL_SECONDS), MOST_CREAK_SECONDS)
-
-    def test_voiced_held_sounds_end_without_creak(self):
-        self.assert_no_creak("aeioulvz")
-
-    @unittest.expectedFailure
-    def test_nasals_and_r_end_without_creak(self):
-        """Still creaky at their ends (30 to 60 ms): the voice's own m, n and r held that long."""
-        self.assert_no_creak("mnr")
 
     def test_stops_have_at_most_the_start_of_a_voice_after_their_burst(self):
         for voice in ("teacher", "learner"):
