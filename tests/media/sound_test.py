@@ -22,8 +22,8 @@ PROJECT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(PROJECT, "media"))
 from mediagen.catalogue import lesson_words  # noqa: E402
 from mediagen.loudness import measure_all  # noqa: E402  ffmpeg's EBU R128 meter, clips padded
-from phonetics import (band_levels_db, creaky_seconds, envelope_formants, formants, voicing,  # noqa: E402
-                       voicing_after_burst, worst_click_db)
+from phonetics import (band_levels_db, creaky_seconds, envelope_formants, formants, release_rise_db,  # noqa: E402
+                       voicing, voicing_after_burst, worst_click_db)
 from recogniser import recognise_all  # noqa: E402
 from sound_measures import (audible_seconds, decode, envelope_db, noise_share, pitches, silent_gaps,  # noqa: E402
                             steady_seconds, voiced_share)
@@ -65,6 +65,12 @@ MOST_CREAK_SECONDS, CREAK_TAIL_SECONDS = 0.02, 0.15
 # with only them to choose from must hear.
 WORDS = [record["word"].replace("-", " ") for record in lesson_words(PROJECT)]
 LEAST_WORDS_HEARD = 24
+# Words said alone that begin with a voiced stop, "Good!" among them: a burst after the closure,
+# its high-frequency energy at least this many dB above the closure's within 5 ms.
+FIRST_STOP_WORDS = ["teacher/praises/simple-praise/good.mp3"] + [
+    f"{voice}/{folder}/{word}.mp3" for voice, folder in (("teacher", "words_only"), ("learner", "word-only"))
+    for word in ("boy", "dog", "girl")]
+LEAST_RELEASE_RISE_DB = 15.0
 # Speech stays well below this; a click (a single loud burst) stands out of both its sides.
 LOUDEST_CLICK_DB = 24.0
 FAREWELL = "teacher/announcements/farewell-praise.mp3"
@@ -270,6 +276,11 @@ class Words(unittest.TestCase):
         self.assertEqual(len(WORDS), 26)
         missed = {word: said for word, said in zip(WORDS, heard) if said != word}
         self.assertLessEqual(len(missed), len(WORDS) - LEAST_WORDS_HEARD, missed)
+
+    def test_a_first_voiced_stop_is_released_after_its_closure(self):
+        for path in FIRST_STOP_WORDS:
+            with self.subTest(clip=path):
+                self.assertGreaterEqual(release_rise_db(clip(path)), LEAST_RELEASE_RISE_DB)
 
 
 if __name__ == "__main__":
