@@ -25,7 +25,7 @@ import math
 import os
 import wave
 
-from . import formants, wavfile
+from . import formants, periods, wavfile
 from .phonemes import VOWELS
 from .tools import ToolError, run
 
@@ -72,8 +72,10 @@ Z_HISS_DB = -10.0
 LONGEST_SEGMENTS = 0.26
 GLIDES = {"w", "y"}
 STOPS = {"b", "d", "g", "p", "t", "k"}
-# sox's tempo stretches at most ten times at once.
+# sox's tempo stretches at most ten times at once, and needs an input longer than its segments (a
+# shorter steady middle is lengthened by whole periods first).
 MAX_STRETCH = 10.0
+SHORTEST_STRETCHED = 0.15
 # A stop's burst begins where its segment first reaches this share of the segment's own peak; the
 # closure before it is silence (or a faint voice bar) and is left out.
 BURST_SHARE = 0.25
@@ -185,14 +187,20 @@ def even_level(path):
 def hold(source, start, end, out):
     """The steady middle of the segment [start, end], stretched to HOLD_SECONDS at one level. It is
     stretched HOLD_TAIL seconds longer and that much cut off its end: the stretcher's last frames
-    (what it flushes when its input ends) come out with irregular periods, a creak."""
+    (what it flushes when its input ends) come out with irregular periods, a creak. A middle too
+    short for the stretcher (`periods`) is first lengthened by whole periods."""
     length = end - start
     steady = (start + EDGE * length, end - EDGE * length)
-    stretch = (HOLD_SECONDS + HOLD_TAIL) / (steady[1] - steady[0])
+    piece = out + ".steady.wav"
+    run(["sox", "-R", source, piece, "trim", f"{steady[0]:.4f}", f"={steady[1]:.4f}"])
+    if steady[1] - steady[0] < SHORTEST_STRETCHED:
+        samples, rate = wavfile.read(piece)
+        wavfile.write(piece, periods.lengthen(samples, rate, SHORTEST_STRETCHED), rate)
+    stretch = (HOLD_SECONDS + HOLD_TAIL) / wav_seconds(piece)
     steps = 1 if stretch <= MAX_STRETCH else 2
     tempo = [arg for _ in range(steps) for arg in ("tempo", "-s", f"{stretch ** (-1 / steps):.4f}")]
-    run(["sox", "-R", source, out, "trim", f"{steady[0]:.4f}", f"={steady[1]:.4f}", *tempo, "trim", "0",
-         f"{HOLD_SECONDS}"])
+    run(["sox", "-R", piece, out, *tempo, "trim", "0", f"{HOLD_SECONDS}"])
+    os.unlink(piece)
     even_level(out)
 
 
@@ -274,6 +282,11 @@ def cut_short(source, segments, index, out, last, joined=False):
 def wav_rate(path):
     with wave.open(path, "rb") as handle:
         return handle.getframerate()
+
+
+def wav_seconds(path):
+    with wave.open(path, "rb") as handle:
+        return handle.getnframes() / handle.getframerate()
 
 
 def rms(path):

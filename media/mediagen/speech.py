@@ -4,7 +4,7 @@ import shutil
 import wave
 from concurrent.futures import ThreadPoolExecutor
 
-from . import audio, citation, formants, letters, loudness, phonemes, transients
+from . import audio, citation, formants, letters, loudness, periods, phonemes, transients
 from .cache import content_key, move_into_cache
 from .tools import run
 from .voices import FESTIVAL_VOICE, VOICES, engine_rate, recipe, shift_pitch_all, transform_all
@@ -20,7 +20,7 @@ LETTER_RECIPE = (letters.HELD_RATE, letters.SHORT_RATE, letters.EDGE, letters.HO
                  letters.VOICELESS_TAIL, letters.PREVOICING, sorted(letters.CLOSURE_FIRST), letters.MIN_RELEASE,
                  sorted(letters.STRETCHED_RELEASES), letters.BURST, letters.BURST_SHARE, "aspiration evened", letters.EVEN_STEP,
                  letters.EVEN_MAX_GAIN, letters.LONGEST_SEGMENTS, sorted(letters.VOICELESS_STOPS), sorted(letters.GLIDES), sorted(letters.STOPS), letters.FIRST_PHONE_DB, letters.BREATH_SECONDS,
-                 letters.BREATH_FADES, letters.Z_HISS_DB, formants.RECIPE)
+                 letters.BREATH_FADES, letters.Z_HISS_DB, formants.RECIPE, letters.SHORTEST_STRETCHED, periods.RECIPE)
 
 
 def scheme_string(text):

@@ -4,6 +4,7 @@ Formants: the median over the frames of the steady part of each frame's lowest r
 narrow enough to be formants, by linear prediction of the frame (a woman's voice) or of its harmonic
 envelope (a child's, whose harmonics lie too far apart: prediction of the raw frame is drawn to
 single harmonics); phonetics_test.py measures synthetic vowels of known formants with both.
+Release: the sudden rise of high-frequency energy of a stop's burst after its closure.
 Creak: pitch periods far longer than the voice's own (halved pitch, the long irregular periods of
 creaky voice) in the last part of a voiced sound.
 """
@@ -135,6 +136,30 @@ def voicing_after_burst(x, floor_db=-20.0):
     burst = burst_frame(x)
     voiced = np.nonzero(voicing(x, floor_db=floor_db)[burst:])[0]
     return 0.0 if len(voiced) == 0 else (voiced[-1] + 1) * FRAME
+
+
+# Quieter than this many dB below a clip's loudest is silence.
+SILENCE_DB = 60.0
+
+
+def release_rise_db(x, rate=RATE, above=2000.0, before=0.02, step=0.005, floor_db=-40.0):
+    """How sharply a word's first voiced stop is released: the largest rise, in dB, of the energy
+    above `above` Hz in a `step`-second frame over the quietest of the `before` seconds before it,
+    those seconds within the sound (the closure after its voicing), the frame before the vowel (the
+    voiced stretch that holds the loudest frame). A burst after a closure rises by tens of dB at
+    once; a stop breathed or left out, the word beginning in its vowel, by a few."""
+    voiced, level = voicing(x, rate), envelope_db(x, rate)
+    vowel = int(np.argmax(level))
+    while vowel > 0 and voiced[vowel - 1]:
+        vowel -= 1
+    spectra = np.abs(np.fft.rfft(frames(x, rate, step) * np.hanning(int(step * rate)), axis=1)) ** 2
+    freqs = np.fft.rfftfreq(int(step * rate), 1 / rate)
+    high = 10 * np.log10(spectra[:, freqs >= above].sum(axis=1) + 1e-18)
+    high = np.maximum(high, high.max() - SILENCE_DB)  # a silent closure is as quiet as silence gets
+    first = np.nonzero(envelope_db(x, rate, step) > floor_db)[0][0]
+    reach, per_frame = int(round(before / step)), int(round(FRAME / step))
+    rises = [high[k] - high[k - reach:k].min() for k in range(first + reach, vowel * per_frame)]
+    return float(max(rises, default=0.0))
 
 
 def worst_click_db(x, rate, block=0.0005, reach=10, floor_db=-30.0):

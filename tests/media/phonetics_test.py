@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The phonetic measures on synthetic sounds whose answer is known: vowels of given formants at a
-woman's and a child's pitch, and a vowel that ends creaky.
+woman's and a child's pitch, a vowel that ends creaky, and a word's first stop released or not.
 
 usage: phonetics_test.py
 """
@@ -12,7 +12,7 @@ import numpy as np
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from phonetics import creaky_seconds, envelope_formants, formants  # noqa: E402
+from phonetics import creaky_seconds, envelope_formants, formants, release_rise_db  # noqa: E402
 from sound_measures import RATE  # noqa: E402
 
 
@@ -72,6 +72,34 @@ class Creak(unittest.TestCase):
                 creaky = vowel(RATE, pitch, (700, 1800, 2800), creaky_from=0.45)
                 self.assertEqual(creaky_seconds(steady, pitch), 0.0)
                 self.assertGreaterEqual(creaky_seconds(creaky, pitch), 0.05)
+
+
+class Release(unittest.TestCase):
+    def test_a_burst_after_a_closure_rises_and_a_breathed_or_voiced_onset_does_not(self):
+        """A voiced stop said as a word begins (voicing under the closure, its silent end, a burst,
+        the vowel after a short lag, Lisker & Abramson 1964) against the same word breathed (noise
+        fading into the vowel) or begun in its vowel."""
+        noise = np.random.default_rng(3).standard_normal
+
+        def silence(seconds):
+            return np.zeros(int(seconds * RATE))
+
+        def ramp(x):
+            return x * np.linspace(0, 1, len(x))
+
+        bar = np.sin(2 * np.pi * 150 * np.arange(int(0.05 * RATE)) / RATE) * 0.02
+        burst = noise(int(0.008 * RATE)) * 0.1
+        said = vowel(RATE, 175, (450, 1100, 2600), seconds=0.3)
+        cases = [("burst", [bar, silence(0.03), burst, silence(0.015), said], True),
+                 ("breathed", [ramp(noise(int(0.05 * RATE)) * 0.01), said], False),
+                 ("vowel", [ramp(said[:int(0.03 * RATE)]), said], False)]
+        for name, parts, released in cases:
+            with self.subTest(onset=name):
+                rise = release_rise_db(np.concatenate([silence(0.05), *parts, silence(0.1)]))
+                if released:
+                    self.assertGreater(rise, 25.0)
+                else:
+                    self.assertLess(rise, 10.0)
 
 
 if __name__ == "__main__":

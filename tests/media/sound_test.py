@@ -22,8 +22,8 @@ PROJECT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(PROJECT, "media"))
 from mediagen.catalogue import lesson_words  # noqa: E402
 from mediagen.loudness import measure_all  # noqa: E402  ffmpeg's EBU R128 meter, clips padded
-from phonetics import (band_levels_db, creaky_seconds, envelope_formants, formants, voicing,  # noqa: E402
-                       voicing_after_burst, worst_click_db)
+from phonetics import (band_levels_db, creaky_seconds, envelope_formants, formants, release_rise_db,  # noqa: E402
+                       voicing, voicing_after_burst, worst_click_db)
 from recogniser import recognise_all  # noqa: E402
 from sound_measures import (audible_seconds, decode, envelope_db, noise_share, pitches, silent_gaps,  # noqa: E402
                             steady_seconds, voiced_share)
@@ -65,6 +65,12 @@ MOST_CREAK_SECONDS, CREAK_TAIL_SECONDS = 0.02, 0.15
 # with only them to choose from must hear.
 WORDS = [record["word"].replace("-", " ") for record in lesson_words(PROJECT)]
 LEAST_WORDS_HEARD = 24
+# Words said alone that begin with a voiced stop, "Good!" among them: a burst after the closure,
+# its high-frequency energy at least this many dB above the closure's within 5 ms.
+FIRST_STOP_WORDS = ["teacher/praises/simple-praise/good.mp3"] + [
+    f"{voice}/{folder}/{word}.mp3" for voice, folder in (("teacher", "words_only"), ("learner", "word-only"))
+    for word in ("boy", "dog", "girl")]
+LEAST_RELEASE_RISE_DB = 15.0
 # Speech stays well below this; a click (a single loud burst) stands out of both its sides.
 LOUDEST_CLICK_DB = 24.0
 FAREWELL = "teacher/announcements/farewell-praise.mp3"
@@ -219,20 +225,12 @@ class PhoneticTargets(unittest.TestCase):
                         return math.hypot(math.log(f1 / target[0]), math.log(f2 / target[1]))
                     self.assertEqual(min(targets, key=lambda other: distance(targets[other])), letter, (f1, f2))
 
-    def assert_no_creak(self, letters):
+    def test_voiced_held_sounds_end_without_creak(self):
         for voice, modal in MODAL_PITCH_HZ.items():
-            for letter in letters:
+            for letter in VOICED_HELD + "vz":
                 with self.subTest(voice=voice, letter=letter):
                     self.assertLessEqual(creaky_seconds(clip(f"{voice}/characters/{letter}.mp3"), modal,
                                                         CREAK_TAIL_SECONDS), MOST_CREAK_SECONDS)
-
-    def test_voiced_held_sounds_end_without_creak(self):
-        self.assert_no_creak("aeioulvz")
-
-    @unittest.expectedFailure
-    def test_nasals_and_r_end_without_creak(self):
-        """Still creaky at their ends (30 to 60 ms): the voice's own m, n and r held that long."""
-        self.assert_no_creak("mnr")
 
     def test_stops_have_at_most_the_start_of_a_voice_after_their_burst(self):
         for voice in ("teacher", "learner"):
@@ -278,6 +276,11 @@ class Words(unittest.TestCase):
         self.assertEqual(len(WORDS), 26)
         missed = {word: said for word, said in zip(WORDS, heard) if said != word}
         self.assertLessEqual(len(missed), len(WORDS) - LEAST_WORDS_HEARD, missed)
+
+    def test_a_first_voiced_stop_is_released_after_its_closure(self):
+        for path in FIRST_STOP_WORDS:
+            with self.subTest(clip=path):
+                self.assertGreaterEqual(release_rise_db(clip(path)), LEAST_RELEASE_RISE_DB)
 
 
 if __name__ == "__main__":
