@@ -24,9 +24,13 @@ ONSET_FADE = 0.012
 # The silence of a stop's closure kept before its burst, and the window the closure is found with.
 STOP_CLOSURE = 0.03
 CLOSURE_WINDOW = 0.01
+# Closure voicing lies this far (dB) under the word's vowel: what is louder before a voiced stop's
+# burst is still the article; at least this much closure is kept before the burst.
+VOICE_BAR_DB = -20.0
+LEAST_VOICED_CLOSURE = 0.04
 # What the pause after the word keeps: the release of its last consonant.
 RELEASE_SECONDS = 0.15
-RECIPE = (EDGE, CROSSFADE, ONSET_FADE, STOP_CLOSURE, CLOSURE_WINDOW, RELEASE_SECONDS, letters.BURST_SHARE, letters.PREVOICING, formants.RECIPE)
+RECIPE = (EDGE, CROSSFADE, ONSET_FADE, STOP_CLOSURE, CLOSURE_WINDOW, VOICE_BAR_DB, LEAST_VOICED_CLOSURE, RELEASE_SECONDS, letters.BURST_SHARE, letters.PREVOICING, formants.RECIPE)
 
 
 def single_word(text):
@@ -63,6 +67,22 @@ def quietest(samples, rate, start, end):
     return (min(energies)[1] + size / 2) / rate
 
 
+def window_energy(samples, rate, at):
+    size = int(CLOSURE_WINDOW * rate)
+    first = int(at * rate)
+    return sum(v * v for v in samples[first:first + size]) / size
+
+
+def after_article(samples, rate, begin, burst):
+    """`begin`, or later where the sound before a voiced stop's burst has fallen to closure voicing:
+    the voice may carry its article's vowel into the stop's segment ("uh-dog")."""
+    vowel = max(window_energy(samples, rate, burst + k * CLOSURE_WINDOW) for k in range(20))
+    quiet = vowel * 10 ** (VOICE_BAR_DB / 10)
+    while begin + LEAST_VOICED_CLOSURE < burst and window_energy(samples, rate, begin) > quiet:
+        begin += CLOSURE_WINDOW / 2
+    return begin
+
+
 def onset(source, samples, rate, segments, first):
     """Where the word begins: a voiceless stop shortly before its burst, the first sharp sound after
     its closure's silence (the end of the article before the closure goes); a voiced one with its
@@ -75,7 +95,7 @@ def onset(source, samples, rate, segments, first):
     closure = quietest(samples, rate, start, end)
     burst = letters.burst_time(source, closure, end, sharp=True)
     if phone in letters.VOICED_RELEASE:
-        return max(start, burst - letters.PREVOICING)
+        return after_article(samples, rate, max(start, burst - letters.PREVOICING), burst)
     return max(closure, burst - STOP_CLOSURE)
 
 

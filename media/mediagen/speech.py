@@ -68,9 +68,11 @@ class SpeechItem:
         # A child's lone short vowel is rebuilt on a child's formants once its pitch is raised.
         self.child_vowel = (speaker == "child" and len(self.parts) == 1 and self.parts[0][0] == "cut"
                             and len(self.parts[0][1]) == 1 and self.parts[0][1][0] in formants.CHILD_VOWEL_FORMANTS)
-        # A voiced stop has its pitch raised in the whole synthesis it is cut from.
+        # A voiced stop, and a word said alone, have their pitch raised in the whole synthesis they
+        # are cut from: the shifter would blur the stop, or the closure the word begins with.
         self.shifted_before_cut = (self.pitched and VOICES[speaker]["pitch"] != 1.0 and len(self.parts) == 1
-                                   and self.parts[0][0] == "cut" and letters.shifted_before_cut(self.parts[0][1]))
+                                   and (self.parts[0][0] == "word" or (self.parts[0][0] == "cut"
+                                        and letters.shifted_before_cut(self.parts[0][1]))))
         self.key = content_key(RECIPE, tools, recipe(speaker), self.pitched, self.shifted_before_cut, self.child_vowel, self.rate, self.parts, length, gap,
                                LETTER_RECIPE if source else None, citation.RECIPE if alone else None,
                                transients.RECIPE, loudness.RECIPE,
@@ -125,10 +127,10 @@ def synthesise(items, scratch):
         transients.tame(wav)
     shift_pitch_all([(item.speaker, base + ".source.wav", base + ".source.wav.pitch.wav")
                      for item, files in zip(items, plans) if item.shifted_before_cut
-                     for _, base, _, _ in files])
+                     for _, base, *_ in files])
     for item, files in zip(items, plans):
         if item.shifted_before_cut:
-            for _, base, _, _ in files:
+            for _, base, *_ in files:
                 os.replace(base + ".source.wav.pitch.wav", base + ".source.wav")
     raws = []
     for n, (item, files) in enumerate(zip(items, plans)):

@@ -4,7 +4,8 @@ Formants: the median over the frames of the steady part of each frame's lowest r
 narrow enough to be formants, by linear prediction of the frame (a woman's voice) or of its harmonic
 envelope (a child's, whose harmonics lie too far apart: prediction of the raw frame is drawn to
 single harmonics); phonetics_test.py measures synthetic vowels of known formants with both.
-Release: the sudden rise of high-frequency energy of a stop's burst after its closure.
+Release: the sudden rise of high-frequency energy of a stop's burst after its closure; lead-in: how
+loud a word is before its first stop's closure.
 Creak: pitch periods far longer than the voice's own (halved pitch, the long irregular periods of
 creaky voice) in the last part of a voiced sound.
 """
@@ -160,6 +161,20 @@ def release_rise_db(x, rate=RATE, above=2000.0, before=0.02, step=0.005, floor_d
     reach, per_frame = int(round(before / step)), int(round(FRAME / step))
     rises = [high[k] - high[k - reach:k].min() for k in range(first + reach, vowel * per_frame)]
     return float(max(rises, default=0.0))
+
+
+def lead_in_db(x, rate=RATE, floor_db=-40.0):
+    """How loud a word that begins with a stop is before that stop's closure: the loudest 10 ms
+    frame from the first sound to the quietest frame before the burst, in dB below the clip's
+    loudest. Closure voicing, heard through the closed mouth, lies some 20 dB or more under the
+    vowel; a sound as loud as a vowel before the closure is another vowel (an "uh" before the word)."""
+    level = envelope_db(x, rate)
+    burst = burst_frame(x, rate)
+    first = int(np.nonzero(level > floor_db)[0][0])
+    if burst <= first:
+        return -SILENCE_DB
+    closure = first + int(np.argmin(level[first:burst]))
+    return float(level[first:closure + 1].max())
 
 
 def worst_click_db(x, rate, block=0.0005, reach=10, floor_db=-30.0):

@@ -22,8 +22,8 @@ PROJECT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(PROJECT, "media"))
 from mediagen.catalogue import lesson_words  # noqa: E402
 from mediagen.loudness import measure_all  # noqa: E402  ffmpeg's EBU R128 meter, clips padded
-from phonetics import (band_levels_db, creaky_seconds, envelope_formants, formants, release_rise_db,  # noqa: E402
-                       voicing, voicing_after_burst, worst_click_db)
+from phonetics import (band_levels_db, creaky_seconds, envelope_formants, formants, lead_in_db,  # noqa: E402
+                       release_rise_db, voicing, voicing_after_burst, worst_click_db)
 from recogniser import recognise_all  # noqa: E402
 from sound_measures import (audible_seconds, decode, envelope_db, noise_share, pitches, silent_gaps,  # noqa: E402
                             steady_seconds, voiced_share)
@@ -71,6 +71,8 @@ FIRST_STOP_WORDS = ["teacher/praises/simple-praise/good.mp3"] + [
     f"{voice}/{folder}/{word}.mp3" for voice, folder in (("teacher", "words_only"), ("learner", "word-only"))
     for word in ("boy", "dog", "girl")]
 LEAST_RELEASE_RISE_DB = 15.0
+# Before that closure nothing as loud as a vowel: closure voicing at least this far under the word.
+QUIETEST_LEAD_IN_DB = -15.0
 # Speech stays well below this; a click (a single loud burst) stands out of both its sides.
 LOUDEST_CLICK_DB = 24.0
 FAREWELL = "teacher/announcements/farewell-praise.mp3"
@@ -281,6 +283,11 @@ class Words(unittest.TestCase):
         for path in FIRST_STOP_WORDS:
             with self.subTest(clip=path):
                 self.assertGreaterEqual(release_rise_db(clip(path)), LEAST_RELEASE_RISE_DB)
+
+    def test_nothing_vowel_loud_comes_before_a_first_voiced_stop(self):
+        for path in FIRST_STOP_WORDS:
+            with self.subTest(clip=path):
+                self.assertLessEqual(lead_in_db(clip(path)), QUIETEST_LEAD_IN_DB)
 
 
 if __name__ == "__main__":
