@@ -25,7 +25,7 @@ import math
 import os
 import wave
 
-from . import formants, periods, wavfile
+from . import audio, formants, periods, wavfile
 from .phonemes import VOWELS
 from .tools import ToolError, run
 
@@ -196,7 +196,7 @@ def hold(source, start, end, out):
     if steady[1] - steady[0] < SHORTEST_STRETCHED:
         samples, rate = wavfile.read(piece)
         wavfile.write(piece, periods.lengthen(samples, rate, SHORTEST_STRETCHED), rate)
-    stretch = (HOLD_SECONDS + HOLD_TAIL) / wav_seconds(piece)
+    stretch = (HOLD_SECONDS + HOLD_TAIL) / audio.wav_seconds(piece)
     steps = 1 if stretch <= MAX_STRETCH else 2
     tempo = [arg for _ in range(steps) for arg in ("tempo", "-s", f"{stretch ** (-1 / steps):.4f}")]
     run(["sox", "-R", piece, out, *tempo, "trim", "0", f"{HOLD_SECONDS}"])
@@ -282,11 +282,6 @@ def cut_short(source, segments, index, out, last, joined=False):
 def wav_rate(path):
     with wave.open(path, "rb") as handle:
         return handle.getframerate()
-
-
-def wav_seconds(path):
-    with wave.open(path, "rb") as handle:
-        return handle.getnframes() / handle.getframerate()
 
 
 def rms(path):
