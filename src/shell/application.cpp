@@ -7,6 +7,7 @@
 #include "src/shell/command_bridge.hpp"
 #include "src/shell/desktop_theme.hpp"
 #include "src/shell/groups/event_listeners.hpp"
+#include "src/shell/media_registry.hpp"
 #include "src/shell/rules/host_origin.hpp"
 #include "src/shell/process_arguments.hpp"
 #include "src/shell/script_dialogs.hpp"
@@ -79,6 +80,9 @@ Application& ApplicationBuilder::build(AppContext context) {
 Application::Application(AppContext context, SetupHook setup, ShellServices services)
     : context_(std::move(context)), setup_(std::move(setup)), services_(std::move(services)) {
     apply_fixed_runtime_rule(context_.configuration);
+    // Once the environment is complete (GStreamer reads it) and long before
+    // WebKit's web process starts.
+    refresh_media_registry_in_background();
     try {
         // The event loop, bound to this (the main) thread. GTK parses none of
         // the program's arguments. The X11 window class and the Wayland

@@ -251,6 +251,52 @@ describe('the microphone gate', { concurrency: true }, () => {
   });
 });
 
+// What the page asks for while it loads: every recording request and audio
+// context with the page clock's time, what of them had happened once the
+// page's load handlers had run, and when the first frame was drawn.
+function watchPreparation() {
+  const seen = { requests: [], contexts: [], atLoad: null, firstFrame: null };
+  window.__preparation = seen;
+  const originalFetch = window.fetch;
+  window.fetch = function (input, ...rest) {
+    const address = String(input && input.url ? input.url : input);
+    if (/(^|\/)audio\//.test(address)) seen.requests.push({ at: performance.now(), address });
+    return originalFetch.call(this, input, ...rest);
+  };
+  const Original = window.AudioContext;
+  window.AudioContext = class extends Original {
+    constructor(...args) {
+      super(...args);
+      seen.contexts.push(performance.now());
+    }
+  };
+  // A window listener runs after the page's own listener on the document.
+  window.addEventListener('DOMContentLoaded', () => {
+    seen.atLoad = { requests: seen.requests.length, contexts: seen.contexts.length };
+  });
+  requestAnimationFrame(() => { seen.firstFrame = performance.now(); });
+}
+
+test('the gate is drawn before its recordings are requested and its audio context made', async () => {
+  const { context, page, log } = await openLanding({ initScripts: [watchPreparation] });
+  try {
+    await page.waitForFunction(() => window.__preparation.requests.length === 6 && window.__preparation.contexts.length === 1);
+    const seen = await page.evaluate(() => window.__preparation);
+    assert.deepEqual(seen.atLoad, { requests: 0, contexts: 0 });
+    assert.ok(seen.firstFrame !== null && seen.requests.every((request) => request.at > seen.firstFrame), JSON.stringify(seen));
+    assert.ok(seen.contexts[0] > seen.firstFrame, JSON.stringify(seen));
+    // The story still waits for the preparation, in its order.
+    await passGate(page);
+    await log.waitFor('Playback started: audio/learner/entrance/i-go-to-school.mp3');
+    assert.ok(log.find('READY; cached buffers=6.'));
+    assert.deepEqual(seen.requests.map((request) => request.address.replace(/^(.*\/)?audio\/|\?.*$/g, '')), [
+      'learner/entrance/lets-go.mp3', 'teacher/entrance/are-you-ready.mp3', 'teacher/entrance/take-your-time.mp3',
+      'teacher/entrance/sawasdee-welcome.mp3', 'learner/entrance/no-not-yet.mp3', 'learner/entrance/yes-ready.mp3']);
+  } finally {
+    await context.close();
+  }
+});
+
 describe('the story', { concurrency: true }, () => {
   test('three "no, not yet" answers loop back to the question with their pauses', async () => {
     const { context, page } = await openLanding();

@@ -214,6 +214,38 @@
     picture.src = path;
   }
 
+  // The gate is drawn first; the preparation starts in a task of its own
+  // after that frame. Made in the page's load task, its audio context and
+  // its requests held the first frame back (in the desktop host, opening
+  // the sound output alone can take longer than a frame's budget). The
+  // limit covers a page that draws no frames (hidden or in the background).
+  const FIRST_FRAME_LIMIT_MS = 1000;
+
+  function afterFirstFrame() {
+    return new Promise((resolve) => {
+      const limit = window.setTimeout(resolve, FIRST_FRAME_LIMIT_MS);
+      if (typeof window.requestAnimationFrame !== 'function') return;
+      window.requestAnimationFrame(() => {
+        window.setTimeout(() => {
+          window.clearTimeout(limit);
+          resolve();
+        }, 0);
+      });
+    });
+  }
+
+  function startPreparation() {
+    let recordings;
+    try {
+      recordings = Promise.resolve(window.AudioManager.initialize(PREPARED_AUDIO));
+    } catch (error) {
+      recordings = Promise.resolve();
+    }
+    preloadPicture(FILES.scene2);
+    preloadPicture(FILES.scene3);
+    return recordings;
+  }
+
   // ---- story ----
 
   // Busy is cleared once the question has started (or failed), so an answer
@@ -388,13 +420,7 @@
     elements.startButton.disabled = true;
 
     // The story waits for this promise and ignores its value.
-    try {
-      state.preparation = Promise.resolve(window.AudioManager.initialize(PREPARED_AUDIO)).then(ignore, ignore);
-    } catch (error) {
-      state.preparation = Promise.resolve();
-    }
-    preloadPicture(FILES.scene2);
-    preloadPicture(FILES.scene3);
+    state.preparation = afterFirstFrame().then(startPreparation).then(ignore, ignore);
 
     if (elements.gateButton) elements.gateButton.addEventListener('click', onGateTap);
     elements.startButton.addEventListener('click', onStart);
