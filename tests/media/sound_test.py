@@ -27,6 +27,7 @@ from phonetics import (band_levels_db, creaky_seconds, envelope_formants, forman
 from recogniser import recognise_all  # noqa: E402
 from sound_measures import (audible_seconds, decode, envelope_db, noise_share, pitches, silent_gaps,  # noqa: E402
                             steady_seconds, voiced_share)
+from word_lengths import STRESSED_VOWELS, least_seconds  # noqa: E402
 
 SITE = None
 AUDIO = None
@@ -278,6 +279,13 @@ class Words(unittest.TestCase):
         self.assertEqual(len(WORDS), 26)
         missed = {word: said for word, said in zip(WORDS, heard) if said != word}
         self.assertLessEqual(len(missed), len(WORDS) - LEAST_WORDS_HEARD, missed)
+
+    def test_each_word_lasts_as_long_as_its_vowel_said_alone(self):
+        self.assertEqual(sorted(STRESSED_VOWELS), sorted(WORDS))
+        for word in WORDS:
+            with self.subTest(word=word):
+                heard = audible_seconds(clip(f"teacher/words_only/{word.replace(' ', '-')}.mp3"))
+                self.assertGreaterEqual(heard, least_seconds(word))
 
     def test_a_first_voiced_stop_is_released_after_its_closure(self):
         for path in FIRST_STOP_WORDS:
