@@ -9,8 +9,8 @@ formants has them restored (`formants.retune`), so the word carries the same vow
 sound; its transitions to its neighbours stay the voice's own.
 
 The word is said slowly, as a teacher models it (`pace`). A slowly said vowel glides more audibly
-than a short one: it is retuned piece by piece, each on its own prediction, and only its first and
-last hundredths are kept as the voice's transitions.
+than a short one: it is retuned piece by piece, each piece on its own prediction, and no more than
+its first and last 40 ms are kept as the voice's transitions.
 """
 from . import formants, letters, wavfile
 from .phonemes import VOWELS
