@@ -33,9 +33,11 @@ CLOSURE_WINDOW = 0.01
 # burst is still the article; at least this much closure is kept before the burst.
 VOICE_BAR_DB = -20.0
 LEAST_VOICED_CLOSURE = 0.04
+# The stop each affricate begins with.
+AFFRICATE_STOPS = {"jh": "d", "ch": "t"}
 # What the pause after the word keeps: the release of its last consonant.
 RELEASE_SECONDS = 0.15
-RECIPE = (EDGE, TRANSITION, PIECE_SECONDS, CROSSFADE, ONSET_FADE, STOP_CLOSURE, CLOSURE_WINDOW, VOICE_BAR_DB, LEAST_VOICED_CLOSURE, RELEASE_SECONDS, letters.BURST_SHARE, letters.PREVOICING, formants.RECIPE)
+RECIPE = (EDGE, TRANSITION, PIECE_SECONDS, sorted(AFFRICATE_STOPS.items()), CROSSFADE, ONSET_FADE, STOP_CLOSURE, CLOSURE_WINDOW, VOICE_BAR_DB, LEAST_VOICED_CLOSURE, RELEASE_SECONDS, letters.BURST_SHARE, letters.PREVOICING, formants.RECIPE)
 
 
 def single_word(text):
@@ -93,13 +95,14 @@ def onset(source, samples, rate, segments, first):
     its closure's silence (the end of the article before the closure goes); a voiced one with its
     closure voicing before the burst, as the letter's sound has it (and as Thai's own b and d are
     voiced, Lisker & Abramson 1964: said without, this voice's b is barely heard); any other sound
-    where its segment begins."""
+    where its segment begins. An affricate (the j of "jug") begins with a stop's closure, and is cut
+    as that stop."""
     phone, start, end = segments[first][:3]
-    if phone not in letters.STOPS:
+    if phone not in letters.STOPS and phone not in AFFRICATE_STOPS:
         return start
     closure = quietest(samples, rate, start, end)
     burst = letters.burst_time(source, closure, end, sharp=True)
-    if phone in letters.VOICED_RELEASE:
+    if AFFRICATE_STOPS.get(phone, phone) in letters.VOICED_RELEASE:
         return after_article(samples, rate, max(start, burst - letters.PREVOICING), burst)
     return max(closure, burst - STOP_CLOSURE)
 
