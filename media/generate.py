@@ -26,7 +26,7 @@ GENERATED_FOLDERS = ["development/audio", "development/images", "development/ico
                      "development/fonts", "fonts"]
 
 
-REQUIRED_TOOLS = ["festival", "sox", "lame", "rsvg-convert", "cwebp", "qrencode", "optipng",
+REQUIRED_TOOLS = ["festival", "hts_engine", "sox", "lame", "rsvg-convert", "cwebp", "qrencode", "optipng",
                   "woff2_compress", "woff2_decompress", "dpkg-query"]
 REQUIRED_NODE_PACKAGES = ["@twemoji/svg", "@fontsource/fredoka", "@fontsource/noto-sans-thai-looped"]
 

@@ -7,7 +7,7 @@ import tempfile
 
 # Debian packages whose versions change what the generator produces.
 TOOL_PACKAGES = [
-    "festival", "festvox-us-slt-hts", "flite", "espeak-ng", "sox", "lame", "ffmpeg",
+    "festival", "festvox-us-slt-hts", "htsengine", "flite", "espeak-ng", "sox", "lame", "ffmpeg",
     "librsvg2-bin", "webp", "qrencode", "optipng", "woff2", "fonts-sil-andika",
 ]
 

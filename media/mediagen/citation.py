@@ -8,15 +8,20 @@ released, as a citation form does. A stressed short vowel that the voice says fa
 formants has them restored (`formants.retune`), so the word carries the same vowel as its letter's
 sound; its transitions to its neighbours stay the voice's own.
 
-Longer vowels were tried (stretched by sox's tempo, or period by period) and left out: lengthened
-to a citation form's length (Hillenbrand et al. 1995), the voice's short vowels were heard as other
-words (egg as dog, pig as hand) by a recogniser that heard them right at the voice's own length.
+The word is said slowly, as a teacher models it (`pace`). A slowly said vowel glides more audibly
+than a short one: it is retuned piece by piece, each piece on its own prediction, and no more than
+its first and last 40 ms are kept as the voice's transitions.
 """
 from . import formants, letters, wavfile
 from .phonemes import VOWELS
 
-# The share of the vowel at each end that is its transition to a neighbour, kept as the voice says it.
+# The share of the vowel at each end that is its transition to a neighbour, kept as the voice says it,
 EDGE = 0.3
+# ... at most this long: a stop's formant transitions last about 40 ms, longer ones are heard as a
+# glide (Liberman, Delattre, Gerstman & Cooper 1956); the rest of a slowly said vowel is steady.
+TRANSITION = 0.04
+# The steady part is retuned in pieces this long, each on its own prediction.
+PIECE_SECONDS = 0.05
 # The retuned middle overlaps the transitions by this much on each side, faded across.
 CROSSFADE = 0.015
 # The first hundredths fade in: the end of the article before the word goes.
@@ -28,9 +33,11 @@ CLOSURE_WINDOW = 0.01
 # burst is still the article; at least this much closure is kept before the burst.
 VOICE_BAR_DB = -20.0
 LEAST_VOICED_CLOSURE = 0.04
+# The stop each affricate begins with.
+AFFRICATE_STOPS = {"jh": "d", "ch": "t"}
 # What the pause after the word keeps: the release of its last consonant.
 RELEASE_SECONDS = 0.15
-RECIPE = (EDGE, CROSSFADE, ONSET_FADE, STOP_CLOSURE, CLOSURE_WINDOW, VOICE_BAR_DB, LEAST_VOICED_CLOSURE, RELEASE_SECONDS, letters.BURST_SHARE, letters.PREVOICING, formants.RECIPE)
+RECIPE = (EDGE, TRANSITION, PIECE_SECONDS, sorted(AFFRICATE_STOPS.items()), CROSSFADE, ONSET_FADE, STOP_CLOSURE, CLOSURE_WINDOW, VOICE_BAR_DB, LEAST_VOICED_CLOSURE, RELEASE_SECONDS, letters.BURST_SHARE, letters.PREVOICING, formants.RECIPE)
 
 
 def single_word(text):
@@ -88,13 +95,14 @@ def onset(source, samples, rate, segments, first):
     its closure's silence (the end of the article before the closure goes); a voiced one with its
     closure voicing before the burst, as the letter's sound has it (and as Thai's own b and d are
     voiced, Lisker & Abramson 1964: said without, this voice's b is barely heard); any other sound
-    where its segment begins."""
+    where its segment begins. An affricate (the j of "jug") begins with a stop's closure, and is cut
+    as that stop."""
     phone, start, end = segments[first][:3]
-    if phone not in letters.STOPS:
+    if phone not in letters.STOPS and phone not in AFFRICATE_STOPS:
         return start
     closure = quietest(samples, rate, start, end)
     burst = letters.burst_time(source, closure, end, sharp=True)
-    if phone in letters.VOICED_RELEASE:
+    if AFFRICATE_STOPS.get(phone, phone) in letters.VOICED_RELEASE:
         return after_article(samples, rate, max(start, burst - letters.PREVOICING), burst)
     return max(closure, burst - STOP_CLOSURE)
 
@@ -110,6 +118,23 @@ def cross(a, b, n):
     return a[:len(a) - n] + mixed + b[n:]
 
 
+def retuned(middle, rate, phone, fade):
+    """The steady middle of a vowel with each PIECE_SECONDS of it that the voice says far from the
+    textbook `phone` moved there (`formants.retune`), at its own level; neighbouring pieces share
+    2 * `fade` samples, faded across. The voice's vowels glide (its i of "pig" from an ee towards
+    an a): one filter for all of a long vowel keeps the glide."""
+    overlap = 2 * fade
+    count = max(1, round((len(middle) - overlap) / max(int(PIECE_SECONDS * rate) - overlap, 1)))
+    bounds = [round(k * (len(middle) - overlap) / count) for k in range(count + 1)]
+    out = []
+    for a, b in zip(bounds, bounds[1:]):
+        piece = middle[a:b + overlap]
+        moved = formants.retune(piece, rate, phone)
+        moved = [v * rms(piece) / rms(moved) for v in moved]
+        out = cross(out, moved, overlap) if out else moved
+    return out
+
+
 def cut(source, segments, word, out):
     """Writes `word` from the synthesis `source` of its carrier, whose segments are
     [(phone, start, end, word, stress)]."""
@@ -119,13 +144,11 @@ def cut(source, segments, word, out):
     finish = min(len(samples), int((segments[last][2] + RELEASE_SECONDS) * rate))
     said = samples[begin:finish]
     phone, start, end = segments[stressed_vowel(segments, first, last)][:3]
-    fade = int(CROSSFADE * rate)
-    m0, m1 = int((start + EDGE * (end - start)) * rate), int((end - EDGE * (end - start)) * rate)
-    middle = samples[m0 - fade:m1 + fade]
-    steady = formants.retune(middle, rate, phone) if phone in formants.VOWEL_FORMANTS else middle
-    if steady is not middle:
-        level = rms(middle) / rms(steady)
-        steady = [s * level for s in steady]
+    if phone in formants.VOWEL_FORMANTS:
+        fade = int(CROSSFADE * rate)
+        edge = min(EDGE * (end - start), TRANSITION)
+        m0, m1 = int((start + edge) * rate), int((end - edge) * rate)
+        steady = retuned(samples[m0 - fade:m1 + fade], rate, phone, fade)
         said = cross(cross(samples[begin:m0 + fade], steady, 2 * fade), samples[m1 - fade:finish], 2 * fade)
     n = int(ONSET_FADE * rate)
     wavfile.write(out, [s * min(1.0, k / n) for k, s in enumerate(said)], rate)

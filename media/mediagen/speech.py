@@ -4,7 +4,7 @@ import shutil
 import wave
 from concurrent.futures import ThreadPoolExecutor
 
-from . import audio, citation, formants, letters, loudness, periods, phonemes, transients
+from . import audio, citation, formants, letters, loudness, pace, periods, phonemes, transients
 from .cache import content_key, move_into_cache
 from .tools import run
 from .voices import FESTIVAL_VOICE, VOICES, engine_rate, recipe, shift_pitch_all, transform_all
@@ -74,26 +74,37 @@ class SpeechItem:
                                    and (self.parts[0][0] == "word" or (self.parts[0][0] == "cut"
                                         and letters.shifted_before_cut(self.parts[0][1]))))
         self.key = content_key(RECIPE, tools, recipe(speaker), self.pitched, self.shifted_before_cut, self.child_vowel, self.rate, self.parts, length, gap,
-                               LETTER_RECIPE if source else None, citation.RECIPE if alone else None,
+                               LETTER_RECIPE if source else None, (citation.RECIPE, pace.RECIPE) if alone else None,
                                transients.RECIPE, loudness.RECIPE,
                                audio.LAME_ARGS, audio.TRIM, audio.PAD)
 
 
-def festival_script(jobs, lexicon):
-    """A festival program that saves each (text, speaking rate, wav path, segments path or None);
-    lexicon entries first. The segments file lists each segment's name, end time and word."""
+def festival_script(jobs, lexicon, engine_options=None):
+    """A festival program that saves each (text, speaking rate, wav path or None, segments path or
+    None, labels path or None); lexicon entries first. The segments file lists each segment's name,
+    end time, word and stress; the labels file the engine's full-context labels with their times;
+    `engine_options` the voice's options for the HTS engine, one a line."""
     lines = [f"({FESTIVAL_VOICE})", "(define voice_engine_params hts_engine_params)",
              "(define (save-segments utt path) (let ((fd (fopen path \"w\")))"
              " (mapcar (lambda (s) (format fd \"%s %f %s %s\\n\" (item.name s) (item.feat s \"end\")"
              " (item.feat s \"R:SylStructure.parent.parent.name\") (item.feat s \"R:SylStructure.parent.stress\")))"
-             " (utt.relation.items utt 'Segment)) (fclose fd)))"]
+             " (utt.relation.items utt 'Segment)) (fclose fd)))",
+             "(define (save-labels utt path) (let ((fd (fopen path \"w\")))"
+             " (mapcar (lambda (l) (format fd \"%s\\n\" l)) (hts_dump_feats_string_list utt hts_feats_list))"
+             " (fclose fd)))"]
+    if engine_options:
+        lines.append(f"(let ((fd (fopen {scheme_string(engine_options)} \"w\")))"
+                     " (mapcar (lambda (p) (format fd \"%s %s\\n\" (car p) (cadr p))) voice_engine_params) (fclose fd))")
     lines += sorted(set(lexicon))
-    for text, rate, wav, segments in jobs:
+    for text, rate, wav, segments, labels in jobs:
         lines.append(f"(set! hts_engine_params (append voice_engine_params (list (list \"-r\" {rate}))))")
         lines.append(f"(set! utt (SynthText {scheme_string(text)}))")
-        lines.append(f"(utt.save.wave utt {scheme_string(wav)} 'riff)")
+        if wav:
+            lines.append(f"(utt.save.wave utt {scheme_string(wav)} 'riff)")
         if segments:
             lines.append(f"(save-segments utt {scheme_string(segments)})")
+        if labels:
+            lines.append(f"(save-labels utt {scheme_string(labels)})")
     return "\n".join(lines) + "\n"
 
 
@@ -107,23 +118,33 @@ def synthesise(items, scratch):
             base = os.path.join(scratch, f"u{n}.part{i}")
             if part[0] == "cut":
                 _, phones, word, said = part
-                jobs.append((said, letters.rate_for(phones), base + ".source.wav", base + ".seg"))
+                jobs.append((said, letters.rate_for(phones), base + ".source.wav", base + ".seg", None))
                 files.append(("cut", base, phones, word))
             elif part[0] == "word":
+                # Festival gives the labels and their durations; the engine says the word from them.
                 _, word, said = part
-                jobs.append((said, item.rate, base + ".source.wav", base + ".seg"))
+                jobs.append((said, pace.teachers_rate(item.speaker, item.rate), None, base + ".seg", base + ".lab"))
                 files.append(("word", base, word))
             else:
                 _, spoken, entries = part
                 lexicon += entries
-                jobs.append((spoken, item.rate, base + ".wav", None))
+                jobs.append((spoken, item.rate, base + ".wav", None, None))
                 files.append(("say", base))
         plans.append(files)
     script = os.path.join(scratch, "batch.scm")
+    engine_options = os.path.join(scratch, "engine-options")
     with open(script, "w", encoding="utf-8") as handle:
-        handle.write(festival_script(jobs, lexicon))
+        handle.write(festival_script(jobs, lexicon, engine_options))
     run(["festival", "--batch", script])
-    for _, _, wav, _ in jobs:
+    options = pace.read_options(engine_options)
+    segments = {}
+    for item, files in zip(items, plans):
+        for entry in files:
+            if entry[0] == "word":
+                _, base, word = entry
+                segments[base] = pace.say_slowly(options, base + ".lab", letters.read_segments(base + ".seg"),
+                                                 word, item.speaker, base + ".source.wav")
+    for wav in [job[2] for job in jobs if job[2]] + [base + ".source.wav" for base in segments]:
         transients.tame(wav)
     shift_pitch_all([(item.speaker, base + ".source.wav", base + ".source.wav.pitch.wav")
                      for item, files in zip(items, plans) if item.shifted_before_cut
@@ -141,7 +162,7 @@ def synthesise(items, scratch):
                 letters.cut(base + ".source.wav", base + ".seg", phones, word, base + ".wav")
             elif entry[0] == "word":
                 _, base, word = entry
-                citation.cut(base + ".source.wav", letters.read_segments(base + ".seg"), word, base + ".wav")
+                citation.cut(base + ".source.wav", segments[base], word, base + ".wav")
             wavs.append(entry[1] + ".wav")
         raws.append(join(wavs, item.gap, os.path.join(scratch, f"u{n}.raw.wav")))
     return raws

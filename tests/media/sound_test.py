@@ -27,6 +27,7 @@ from phonetics import (band_levels_db, creaky_seconds, envelope_formants, forman
 from recogniser import recognise_all  # noqa: E402
 from sound_measures import (audible_seconds, decode, envelope_db, noise_share, pitches, silent_gaps,  # noqa: E402
                             steady_seconds, voiced_share)
+from word_lengths import STRESSED_VOWELS, least_seconds  # noqa: E402
 
 SITE = None
 AUDIO = None
@@ -71,8 +72,11 @@ FIRST_STOP_WORDS = ["teacher/praises/simple-praise/good.mp3"] + [
     f"{voice}/{folder}/{word}.mp3" for voice, folder in (("teacher", "words_only"), ("learner", "word-only"))
     for word in ("boy", "dog", "girl")]
 LEAST_RELEASE_RISE_DB = 15.0
-# Before that closure nothing as loud as a vowel: closure voicing at least this far under the word.
+# Before that closure nothing as loud as a vowel: closure voicing at least this far under the word;
+# so too before the closure of a first affricate (the j of "jug" begins with a d).
 QUIETEST_LEAD_IN_DB = -15.0
+FIRST_CLOSURE_WORDS = FIRST_STOP_WORDS + [f"{voice}/{folder}/jug.mp3" for voice, folder in
+                                          (("teacher", "words_only"), ("learner", "word-only"))]
 # Speech stays well below this; a click (a single loud burst) stands out of both its sides.
 LOUDEST_CLICK_DB = 24.0
 FAREWELL = "teacher/announcements/farewell-praise.mp3"
@@ -279,13 +283,20 @@ class Words(unittest.TestCase):
         missed = {word: said for word, said in zip(WORDS, heard) if said != word}
         self.assertLessEqual(len(missed), len(WORDS) - LEAST_WORDS_HEARD, missed)
 
+    def test_each_word_lasts_as_long_as_its_vowel_said_alone(self):
+        self.assertEqual(sorted(STRESSED_VOWELS), sorted(WORDS))
+        for word in WORDS:
+            with self.subTest(word=word):
+                heard = audible_seconds(clip(f"teacher/words_only/{word.replace(' ', '-')}.mp3"))
+                self.assertGreaterEqual(heard, least_seconds(word))
+
     def test_a_first_voiced_stop_is_released_after_its_closure(self):
         for path in FIRST_STOP_WORDS:
             with self.subTest(clip=path):
                 self.assertGreaterEqual(release_rise_db(clip(path)), LEAST_RELEASE_RISE_DB)
 
-    def test_nothing_vowel_loud_comes_before_a_first_voiced_stop(self):
-        for path in FIRST_STOP_WORDS:
+    def test_nothing_vowel_loud_comes_before_a_first_voiced_stop_or_affricate(self):
+        for path in FIRST_CLOSURE_WORDS:
             with self.subTest(clip=path):
                 self.assertLessEqual(lead_in_db(clip(path)), QUIETEST_LEAD_IN_DB)
 
