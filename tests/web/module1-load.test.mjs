@@ -4,7 +4,7 @@
 // shows only once a press on it is handled.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage } from './support/index.mjs';
+import { assertStartWaitsForItsScript, holdRequests, openPage } from './support/index.mjs';
 import { playbacks, useModule1Browser, waitForPlayback } from './fixtures/module1/module1-page.mjs';
 
 // A silent microphone: every capture of a round hears nothing.
@@ -21,12 +21,7 @@ test("a card's box has its final size before its picture decodes", async (t) => 
     await t.test(`section ${section}`, async () => {
       const { context, page } = await openPage(session.browser);
       try {
-        let release;
-        const released = new Promise((resolve) => { release = resolve; });
-        await page.route(new RegExp(`/images/${folder}/[^/]+\\.webp(\\?|$)`), async (route) => {
-          await released;
-          await route.continue();
-        });
+        const release = await holdRequests(page, new RegExp(`/images/${folder}/[^/]+\\.webp(\\?|$)`));
         await page.route(/\/development\/audio\/.*\.mp3(\?|$)/, (route) => route.abort());
         await page.goto(new URL(`development/module1.html?devSection=${section}`, session.site.url).href,
           { waitUntil: 'domcontentloaded' });
@@ -116,12 +111,7 @@ test('a reference decoded without a sound output gives the features and scores o
 test('a Start tap made before the lesson has arrived starts the module once the board stands', async () => {
   const { context, page, log } = await openPage(session.browser);
   try {
-    let release;
-    const released = new Promise((resolve) => { release = resolve; });
-    await page.route(/\/data\/lesson-001\.json(\?|$)/, async (route) => {
-      await released;
-      await route.continue();
-    });
+    const release = await holdRequests(page, /\/data\/lesson-001\.json(\?|$)/);
     await page.goto(new URL('development/module1.html', session.site.url).href, { waitUntil: 'domcontentloaded' });
     await page.click('#module1-start-button', { force: true });
     assert.equal(await page.$$eval('#letters > button', (cards) => cards.length), 0, 'the board is not there yet');
@@ -133,32 +123,10 @@ test('a Start tap made before the lesson has arrived starts the module once the 
   }
 });
 
-test('Start shows only once the page script handles it, so a press on it is never lost', async () => {
-  const { context, page, log } = await openPage(session.browser);
-  try {
-    let release;
-    const released = new Promise((resolve) => { release = resolve; });
-    await page.route(/\/js\/module1\.js(\?|$)/, async (route) => {
-      await released;
-      await route.continue();
-    });
-    await page.goto(new URL('development/module1.html', session.site.url).href, { waitUntil: 'commit' });
-    await page.waitForSelector('#module1-start-button', { state: 'attached' });
-    // Painted, parsed, but the deferred page script has not run yet.
-    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
-    const whatAPressHits = () => page.$eval('#module1-start-button', (button) => {
-      const box = button.getBoundingClientRect();
-      return { visible: button.checkVisibility({ visibilityProperty: true }),
-        hit: document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2) === button };
-    });
-    assert.deepEqual(await whatAPressHits(), { visible: false, hit: false }, 'Start is usable before its handler exists');
-    release();
-    await page.waitForSelector('#module1-start-button', { state: 'visible' });
-    assert.deepEqual(await whatAPressHits(), { visible: true, hit: true });
-    const box = await page.$eval('#module1-start-button', (button) => button.getBoundingClientRect().toJSON());
-    await page.mouse.click(box.left + box.width / 2, box.top + box.height / 2);
-    await waitForPlayback(log, 'audio/teacher/announcements/let-us-play-words-ready.mp3', { timeout: 60000 });
-  } finally {
-    await context.close();
-  }
-});
+test('Start shows only once the page script handles it, so a press on it is never lost', () =>
+  assertStartWaitsForItsScript(session.browser, {
+    address: new URL('development/module1.html', session.site.url).href,
+    script: /\/js\/module1\.js(\?|$)/,
+    button: '#module1-start-button',
+    opening: /Playback started.*: audio\/teacher\/announcements\/let-us-play-words-ready\.mp3\.$/,
+  }));

@@ -45,3 +45,17 @@ export function recordRequests(page) {
   page.on('request', (request) => urls.push(request.url()));
   return urls;
 }
+
+/**
+ * Holds every request whose address matches `pattern` (a RegExp) until the
+ * returned `release()` is called; then each goes on to the real server.
+ */
+export async function holdRequests(page, pattern) {
+  let release;
+  const released = new Promise((resolve) => { release = resolve; });
+  await page.route(pattern, async (route) => {
+    await released;
+    await route.continue();
+  });
+  return release;
+}

@@ -722,6 +722,8 @@
       renderWord(WORD);
     }
     elements.startButton.addEventListener('click', startLesson);
+    // Start shows from here on (common.css): a press on it is now handled.
+    document.body.classList.add('start-ready');
   }
 
   // Deferred: the scripts after this one (the course menu among them) run

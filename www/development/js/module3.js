@@ -513,6 +513,8 @@
     buildKeyboard(byId('typing-keyboard'));
     drawSection(courseAnswer('testEnding') === true);
     byId('start-button').addEventListener('click', start);
+    // Start shows from here on (common.css): a press on it is now handled.
+    document.body.classList.add('start-ready');
   }
 
   document.addEventListener('keydown', onKeyDown);
