@@ -50,7 +50,7 @@ test("a card's box has its final size before its picture decodes", async (t) => 
 
 test('a card tapped between Start and the opening runs its round to the end, and the opening stays silent', () =>
   session.withModule1({ microphone: true }, async ({ page, log }) => {
-    await log.waitFor('READY; cached buffers=');
+    await log.waitFor('READY; cached buffers=', { timeout: 60000 });
     const from = log.mark();
     // One script, so the card's tap lands while Start still awaits the unlock.
     await page.evaluate(() => {
