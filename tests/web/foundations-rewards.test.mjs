@@ -206,7 +206,8 @@ test('overlapping rewards: a second shake restarts, rainbows stack', async () =>
       const board = document.getElementById('board');
       const wait = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
       const first = rewardShake({ duration: 600, sound: null });
-      await wait(300);
+      // Well into the first shake by its own clock: a busy machine starts it frames late.
+      while (board.getAnimations()[0].currentTime < 250) await wait(10);
       const before = board.getAnimations()[0].currentTime;
       const second = track(rewardShake({ duration: 2000, sound: null }));
       const restarted = board.getAnimations()[0].currentTime;
