@@ -155,6 +155,7 @@
 
   function setSheetWidth(sheet, widthPx) {
     const text = widthPx.toFixed(2) + 'px';
+    if (sheet.style.getPropertyValue('--canvas-width') === text) return; // a new layout for nothing
     sheet.style.setProperty('--canvas-width', text);
     const frame = frameElement();
     if (frame) frame.style.width = text;
@@ -184,6 +185,10 @@
   function applyVelDesktopCanvasSize() {
     const sheet = sheetElement();
     if (!sheet) return;
+    // The window's size is tried first: the sheet sized to it leaves no
+    // scroll bar, so the layout that reading the client size below forces is
+    // the one the next frame shows, not a layout of the old width redone.
+    setSheetWidth(sheet, desktopSheetWidth(window.innerWidth, window.innerHeight));
     const root = document.documentElement;
     const width = root.clientWidth || window.innerWidth;
     const height = root.clientHeight || window.innerHeight;
@@ -315,8 +320,27 @@
     window.setTimeout(setScale, delayMs);
   }
 
+  // The sheet's classroom picture (its style sheet's background) is drawn
+  // only once it is decoded, and the sheet's colour shows until then: an
+  // engine that decodes a background as it first paints it (WebKitGTK
+  // without compositing) would hold the page's thread for the whole picture
+  // in the page's first frame.
+  function drawSheetPictureOnceDecoded() {
+    const sheet = sheetElement();
+    if (!sheet) return;
+    const source = /^url\("?([^")]+)"?\)$/.exec(getComputedStyle(sheet).backgroundImage);
+    if (!source) return;
+    sheet.style.backgroundImage = 'none';
+    const picture = new Image();
+    picture.src = source[1];
+    picture.decode().catch(() => {}).then(() => { sheet.style.removeProperty('background-image'); });
+  }
+
   window.PLATFORM = PLATFORM;
   window.setScale = setScale;
+
+  // Deferred, so the sheet is parsed and styled: decoding starts before the first frame.
+  drawSheetPictureOnceDecoded();
 
   window.addEventListener('DOMContentLoaded', () => {
     const sheet = sheetElement();

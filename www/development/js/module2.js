@@ -367,6 +367,21 @@
     return button;
   }
 
+  // A word's pictures show once decoded, each in the box it already has:
+  // decoded as they are first painted (the object's 1000 x 1000 pixels and
+  // the letters), they would hold the page's thread for that frame.
+  const PICTURE_PENDING = 'picture-pending';
+
+  function showOnceDecoded(pictures) {
+    pictures.forEach((picture) => {
+      const source = picture.src;
+      picture.classList.add(PICTURE_PENDING);
+      picture.decode().catch(() => {}).then(() => {
+        if (picture.src === source) picture.classList.remove(PICTURE_PENDING);
+      });
+    });
+  }
+
   function renderWord(word) {
     nextIndex = 0;
     const letters = word.split('');
@@ -383,6 +398,8 @@
       return slot;
     }));
     elements.choiceArea.replaceChildren.apply(elements.choiceArea, tileLayout(word, Math.random).map(makeTile));
+    showOnceDecoded([elements.objectImage, ...elements.presentationWord.querySelectorAll('img'),
+      ...elements.choiceArea.querySelectorAll('img')]);
   }
 
   async function spellLetters(word) {
@@ -565,6 +582,7 @@
     elements.readingPresentationWord.style.setProperty('--count', String(word.length));
     elements.readingPresentationWord.replaceChildren.apply(elements.readingPresentationWord,
       word.split('').map((letter) => { return letterSpan('reading-presentation-letter', letter); }));
+    showOnceDecoded([elements.readingObjectImage, ...elements.readingPresentationWord.querySelectorAll('img')]);
     elements.readingPresentation.classList.add('visible');
   }
 
