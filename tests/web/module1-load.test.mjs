@@ -1,5 +1,5 @@
 // Module 1 while it loads: the cards' boxes stand before their pictures
-// arrive, a card tapped between Start and the opening runs its round to the
+// arrive, the board is drawn before its recordings are asked for, a card tapped between Start and the opening runs its round to the
 // end, references decoded without a sound output score as before, and Start
 // shows only once a press on it is handled.
 import { test } from 'node:test';
@@ -45,6 +45,39 @@ test("a card's box has its final size before its picture decodes", async (t) => 
         await context.close();
       }
     });
+  }
+});
+
+// Every recording request with the page clock's time, the time the board's
+// 26 cards were built and the time of the first frame after that.
+function watchBoardAndRequests() {
+  const seen = { requests: [], boardBuilt: null, boardFrame: null };
+  window.__loading = seen;
+  const originalFetch = window.fetch;
+  window.fetch = function (input, ...rest) {
+    const address = String(input && input.url ? input.url : input);
+    if (/(^|\/)audio\//.test(address)) seen.requests.push(performance.now());
+    return originalFetch.call(this, input, ...rest);
+  };
+  new MutationObserver((changes, observer) => {
+    if (document.querySelectorAll('#letters > button').length !== 26) return;
+    observer.disconnect();
+    seen.boardBuilt = performance.now();
+    requestAnimationFrame(() => { seen.boardFrame = performance.now(); });
+  }).observe(document, { childList: true, subtree: true });
+}
+
+test('the board is drawn before its recordings are asked for', async () => {
+  const { context, page } = await openPage(session.browser);
+  try {
+    await page.addInitScript(watchBoardAndRequests);
+    await page.goto(new URL('development/module1.html', session.site.url).href, { waitUntil: 'domcontentloaded' });
+    await page.waitForFunction(() => window.__loading.requests.length >= 20, null, { timeout: 60000 });
+    const seen = await page.evaluate(() => window.__loading);
+    assert.ok(seen.boardFrame !== null && seen.requests.every((at) => at > seen.boardFrame),
+      `board built at ${seen.boardBuilt}, drawn at ${seen.boardFrame}, first request at ${Math.min(...seen.requests)} ms`);
+  } finally {
+    await context.close();
   }
 });
 

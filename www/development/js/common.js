@@ -110,7 +110,26 @@
     return Math.max(1, Math.min(byWidth, byHeight));
   }
 
-  const shared = { shuffled, pick, delay, busyFlag, audio, play, rewardBells, paths, desktopSheetWidth };
+  // Runs `work` in a task of its own once the page's next frame is drawn, so
+  // a page's loading work does not hold back the frame that shows it; at
+  // most a second later for a page that draws no frames (hidden).
+  const NEXT_FRAME_LIMIT_MS = 1000;
+
+  function afterNextFrame(work) {
+    let done = false;
+    const runOnce = () => {
+      if (done) return;
+      done = true;
+      work();
+    };
+    setTimeout(runOnce, NEXT_FRAME_LIMIT_MS);
+    // The second frame's callbacks run once the first has been drawn.
+    if (typeof requestAnimationFrame === 'function') {
+      requestAnimationFrame(() => { requestAnimationFrame(() => { setTimeout(runOnce, 0); }); });
+    }
+  }
+
+  const shared = { shuffled, pick, delay, busyFlag, audio, play, rewardBells, paths, desktopSheetWidth, afterNextFrame };
 
   if (typeof module === 'object' && module.exports) {
     module.exports = shared;

@@ -593,7 +593,7 @@
       wordLimit = chooseWordLimit();
       chooseResumePoint();
       renderPractice(currentSection === 3);
-      prepareRecordings();
+      common.afterNextFrame(prepareRecordings);
       if (typeof window.setScale === 'function') window.setScale();
       moduleReady = true;
       status('');
