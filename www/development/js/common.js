@@ -129,7 +129,29 @@
     }
   }
 
-  const shared = { shuffled, pick, delay, busyFlag, audio, play, rewardBells, paths, desktopSheetWidth, afterNextFrame };
+  /**
+   * Keeps each picture unseen (`pendingClass`) until it is decoded, one after
+   * another in their order, so no frame decodes them as it paints them; a
+   * picture whose source changed meanwhile stays with its newer turn. A
+   * picture that cannot be decoded shows as the engine shows a broken one.
+   */
+  async function showOnceDecoded(pictures, pendingClass) {
+    const list = Array.from(pictures);
+    list.forEach((picture) => { picture.classList.add(pendingClass); });
+    for (const picture of list) {
+      const source = picture.src;
+      try {
+        await picture.decode();
+      } catch (ignored) {
+        // Shown as it is.
+      }
+      if (picture.src === source) picture.classList.remove(pendingClass);
+    }
+  }
+
+  const shared = {
+    shuffled, pick, delay, busyFlag, audio, play, rewardBells, paths, desktopSheetWidth, afterNextFrame, showOnceDecoded,
+  };
 
   if (typeof module === 'object' && module.exports) {
     module.exports = shared;

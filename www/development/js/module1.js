@@ -525,21 +525,10 @@
     return button;
   }
 
-  // A card picture shows once it is decoded, one after another in board
-  // order: 26 pictures decoded as the board is first painted would hold the
-  // page's thread for long. Their boxes stand from the start (module1.css).
+  // A card picture shows once it is decoded (VelCommon.showOnceDecoded): 26
+  // pictures decoded as the board is first painted would hold the page's
+  // thread for long. Their boxes stand from the start (module1.css).
   const PICTURE_PENDING = 'module1-picture-pending';
-
-  async function revealPicturesInTurn(pictures) {
-    for (const picture of pictures) {
-      try {
-        await picture.decode();
-      } catch (ignored) {
-        // A picture that cannot be decoded shows its text instead.
-      }
-      picture.classList.remove(PICTURE_PENDING);
-    }
-  }
 
   function renderPractice(inShuffledOrder) {
     document.body.classList.remove('module1-checkpoint');
@@ -549,7 +538,7 @@
       cards.appendChild(createPracticeButton(item, index));
     });
     elements.letters.replaceChildren(cards);
-    revealPicturesInTurn(elements.letters.querySelectorAll('.' + PICTURE_PENDING));
+    common.showOnceDecoded(elements.letters.querySelectorAll('.' + PICTURE_PENDING), PICTURE_PENDING);
     updateProgressCake();
     status('section ' + currentSection);
   }

@@ -372,16 +372,6 @@
   // the letters), they would hold the page's thread for that frame.
   const PICTURE_PENDING = 'picture-pending';
 
-  function showOnceDecoded(pictures) {
-    pictures.forEach((picture) => {
-      const source = picture.src;
-      picture.classList.add(PICTURE_PENDING);
-      picture.decode().catch(() => {}).then(() => {
-        if (picture.src === source) picture.classList.remove(PICTURE_PENDING);
-      });
-    });
-  }
-
   function renderWord(word) {
     nextIndex = 0;
     const letters = word.split('');
@@ -398,8 +388,8 @@
       return slot;
     }));
     elements.choiceArea.replaceChildren.apply(elements.choiceArea, tileLayout(word, Math.random).map(makeTile));
-    showOnceDecoded([elements.objectImage, ...elements.presentationWord.querySelectorAll('img'),
-      ...elements.choiceArea.querySelectorAll('img')]);
+    common.showOnceDecoded([elements.objectImage, ...elements.presentationWord.querySelectorAll('img'),
+      ...elements.choiceArea.querySelectorAll('img')], PICTURE_PENDING);
   }
 
   async function spellLetters(word) {
@@ -582,7 +572,8 @@
     elements.readingPresentationWord.style.setProperty('--count', String(word.length));
     elements.readingPresentationWord.replaceChildren.apply(elements.readingPresentationWord,
       word.split('').map((letter) => { return letterSpan('reading-presentation-letter', letter); }));
-    showOnceDecoded([elements.readingObjectImage, ...elements.readingPresentationWord.querySelectorAll('img')]);
+    common.showOnceDecoded([elements.readingObjectImage, ...elements.readingPresentationWord.querySelectorAll('img')],
+      PICTURE_PENDING);
     elements.readingPresentation.classList.add('visible');
   }
 
