@@ -11,6 +11,8 @@ import { PAGE_UNTIL, hostProbe, runHostProbe } from './support/host-probe.mjs';
 const throughTheIntroduction = `${PAGE_UNTIL}
   const byId = (id) => document.getElementById(id);
   const gateShown = !byId('microphoneGate').hidden;
+  // The portrait shows once WebKit has decoded it (decode(), off the page's thread).
+  await until(() => getComputedStyle(byId('microphoneGatePortrait')).visibility === 'visible', 10000, 'the portrait');
   // The English page's flag offers Thai, in Thai: a text of the page script, read as UTF-8.
   const flagLabel = byId('languageFlag').getAttribute('aria-label');
   byId('microphoneGateButton').click();

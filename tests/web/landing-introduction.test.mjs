@@ -297,6 +297,59 @@ test('the gate is drawn before its recordings are requested and its audio contex
   }
 });
 
+// The portrait's decoding held until the test lets it end, as it ends or
+// as it fails; the engine's own decoding runs first.
+function holdPortraitDecoding() {
+  const original = HTMLImageElement.prototype.decode;
+  let release;
+  const released = new Promise((resolve) => { release = resolve; });
+  window.__portrait = { asked: false, end: (succeeded) => release(succeeded) };
+  HTMLImageElement.prototype.decode = function () {
+    if (this.id !== 'microphoneGatePortrait') return original.call(this);
+    window.__portrait.asked = true;
+    return original.call(this).then(() => released).then((succeeded) => {
+      if (!succeeded) throw new DOMException('The source image cannot be decoded.', 'EncodingError');
+    });
+  };
+}
+
+// Drawn before it is decoded, WebKit decodes the portrait on the page's
+// thread while it paints; a portrait that cannot be decoded still shows.
+describe('the gate portrait is drawn once its decoding has ended', { concurrency: true }, () => {
+  for (const succeeded of [true, false]) {
+    test(succeeded ? 'decoded' : 'not decodable', async () => {
+      const { context, page } = await openLanding({ initScripts: [holdPortraitDecoding] });
+      try {
+        const visibility = () => page.evaluate(() => getComputedStyle(document.getElementById('microphoneGatePortrait')).visibility);
+        await page.waitForFunction(() => window.__portrait.asked && document.readyState === 'complete');
+        await page.evaluate(() => new Promise((resolve) => { requestAnimationFrame(() => requestAnimationFrame(resolve)); }));
+        assert.equal(await visibility(), 'hidden');
+        await page.evaluate((ending) => window.__portrait.end(ending), succeeded);
+        await page.waitForFunction(() => getComputedStyle(document.getElementById('microphoneGatePortrait')).visibility === 'visible');
+      } finally {
+        await context.close();
+      }
+    });
+  }
+});
+
+// Found only by the first layout, the font arrived while the audio context
+// was being started and was decoded right after it, in the same stretch.
+test('the page font is asked for once, with the page, before its scripts', async () => {
+  const { context, page } = await openLanding();
+  try {
+    await page.waitForFunction(() => document.readyState === 'complete');
+    const requests = await page.evaluate(() => performance.getEntriesByType('resource')
+      .map((entry) => ({ file: entry.name.split('?')[0].split('/').pop(), at: entry.startTime })));
+    const fonts = requests.filter((request) => request.file === 'Andika-Regular.woff2');
+    const firstScript = requests.find((request) => request.file === 'audio.js');
+    assert.equal(fonts.length, 1, JSON.stringify(requests));
+    assert.ok(firstScript && fonts[0].at <= firstScript.at, JSON.stringify(requests));
+  } finally {
+    await context.close();
+  }
+});
+
 describe('the story', { concurrency: true }, () => {
   test('three "no, not yet" answers loop back to the question with their pauses', async () => {
     const { context, page } = await openLanding();

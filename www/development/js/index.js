@@ -214,6 +214,22 @@
     picture.src = path;
   }
 
+  // The portrait is drawn once it is decoded. Drawn before, WebKit decodes
+  // it on the page's thread in the frame that first paints it, whatever its
+  // decoding attribute says (its zeroed pixels and libwebp: about 60 ms on
+  // a quiet machine); decode() does it on a thread of the engine's own.
+  const PORTRAIT_PENDING = 'portrait-pending';
+
+  function showPortraitWhenDecoded() {
+    const portrait = elements.portrait;
+    if (!portrait) return;
+    const decoded = typeof portrait.decode === 'function' ? Promise.resolve().then(() => portrait.decode()) : Promise.resolve();
+    // A portrait that cannot be decoded shows as a broken picture shows.
+    decoded.catch(ignore).then(() => {
+      portrait.classList.remove(PORTRAIT_PENDING);
+    });
+  }
+
   // The gate is drawn first; the preparation starts in a task of its own
   // after that frame. Made in the page's load task, its audio context and
   // its requests held the first frame back (in the desktop host, opening
@@ -367,6 +383,7 @@
       ['gate', 'microphoneGate'],
       ['gateMessage', 'microphoneGateMessage'],
       ['gateButton', 'microphoneGateButton'],
+      ['portrait', 'microphoneGatePortrait'],
       ['introduction', 'introduction'],
       ['sceneA', 'sceneA'],
       ['sceneB', 'sceneB'],
@@ -387,6 +404,7 @@
 
   function start() {
     findElements();
+    showPortraitWhenDecoded();
     resetDemoOncePerSession();
     if (window.VelCourse && typeof window.VelCourse.addMenu === 'function') window.VelCourse.addMenu(null);
 
