@@ -21,8 +21,8 @@ for (const module of [2, 3]) {
 }
 
 // Opens a module page with the requests matching `held` held back; once the
-// page has drawn two frames, `whileHeld(page)` and, after the release,
-// `released(page)` (a function polled until it is true) are asked.
+// page has drawn two frames `whileHeld(page)` checks it, and after the
+// release the page expression `released` must become true.
 async function withPicturesHeld(module, held, whileHeld, released) {
   const { context, page, log } = await openPage(session.browser);
   try {
