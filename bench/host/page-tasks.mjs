@@ -7,12 +7,16 @@
 // start after the navigation, its length and the script files on the stack of
 // its samples (the time each was on the stack, and its functions that ran
 // themselves the longest), so that one can tell which script held the page.
+// Then each gap over the threshold between two ticks of blocking.mjs's 10 ms
+// timer, which page-load.mjs counts, with every task that ran in it: a gap
+// is often several tasks back to back, none of them long on its own.
 //
 // usage (inside tests/host/virtual-desktop):
 //   node page-tasks.mjs BIN-FOLDER PAGE [SECONDS] [THROTTLING] [THRESHOLD-MS]
 // PAGE as served, e.g. /development/module1.html; THROTTLING 1 is none.
 import { spawn } from 'node:child_process';
 import readline from 'node:readline';
+import { blockingWatch, TICK_MS } from './blocking.mjs';
 import { startBareChromium } from './devtools-pipe.mjs';
 import { sleep } from './processes.mjs';
 
@@ -30,6 +34,8 @@ async function traceOfNavigation(siteAddress) {
   try {
     await browser.loaded();
     if (THROTTLING > 1) await browser.send('Emulation.setCPUThrottlingRate', { rate: THROTTLING });
+    await browser.send('Page.enable');
+    await browser.send('Page.addScriptToEvaluateOnNewDocument', { source: blockingWatch(SPAN_MS, '() => {}') });
     const events = [];
     const complete = new Promise((resolve) => browser.browser.on('Tracing.tracingComplete', resolve));
     browser.browser.on('Tracing.dataCollected', ({ value }) => events.push(...value));
@@ -104,6 +110,49 @@ function spending(samples, start, end) {
   return [...files.entries()].sort((a, b) => b[1].ms - a[1].ms);
 }
 
+// The trace events nested in `task`, per name, largest first: "name ms".
+function nestedIn(events, task, count) {
+  const totals = new Map();
+  for (const event of events) {
+    if (event.ph !== 'X' || event === task || event.pid !== task.pid || event.tid !== task.tid) continue;
+    if (event.ts < task.ts || event.ts + event.dur > task.ts + task.dur) continue;
+    totals.set(event.name, (totals.get(event.name) || 0) + event.dur / 1000);
+  }
+  return [...totals.entries()].sort((a, b) => b[1] - a[1]).slice(0, count)
+    .map(([name, ms]) => `${name} ${ms.toFixed(1)}`).join(', ');
+}
+
+// The gaps between ticks of the watch's timer (the page's first 10 ms
+// interval) and the tasks that filled each one.
+function printTimerGaps(events, navigation, tasks) {
+  const install = events.find((event) => event.name === 'TimerInstall' && event.ts >= navigation.ts
+    && event.pid === navigation.pid && event.args?.data?.timeout === TICK_MS && event.args.data.singleShot === false);
+  if (!install) {
+    console.log('  the watch\'s timer is not in the trace');
+    return;
+  }
+  const id = install.args.data.timerId;
+  const fires = events.filter((event) => event.name === 'TimerFire' && event.pid === install.pid
+    && event.args?.data?.timerId === id).sort((a, b) => a.ts - b.ts);
+  const ticks = [install, ...fires];
+  const gaps = [];
+  for (let i = 1; i < ticks.length; i++) {
+    const gap = (ticks[i].ts - ticks[i - 1].ts) / 1000;
+    if (gap > THRESHOLD_MS) gaps.push({ from: ticks[i - 1].ts, to: ticks[i].ts, gap });
+  }
+  console.log(`  gaps over ${THRESHOLD_MS} ms between ticks of the ${TICK_MS} ms timer: ${gaps.length}`);
+  for (const { from, to, gap } of gaps) {
+    const inside = tasks.filter((task) => task.ts + task.dur > from && task.ts < to);
+    const busy = inside.reduce((sum, task) => sum + (Math.min(task.ts + task.dur, to) - Math.max(task.ts, from)), 0);
+    console.log(`  at ${((from - navigation.ts) / 1000).toFixed(0)} ms: ${gap.toFixed(1)} ms, ` +
+      `${inside.length} tasks, ${(busy / 1000).toFixed(1)} ms of it in tasks`);
+    for (const task of inside.filter((t) => t.dur >= 2000)) {
+      console.log(`    +${((task.ts - from) / 1000).toFixed(0)} ms ${(task.dur / 1000).toFixed(1)} ms ` +
+        `(${nestedIn(events, task, 4)})`);
+    }
+  }
+}
+
 const server = spawn(`${bin}/veltanor-serve`, ['--port', '0'], { stdio: ['ignore', 'pipe', 'ignore'] });
 try {
   const siteAddress = (await readline.createInterface({ input: server.stdout })[Symbol.asyncIterator]().next()).value.trim();
@@ -135,16 +184,7 @@ try {
   console.log(`  each script's longest task / most CPU time in one task: ${[...owned.entries()]
     .sort((a, b) => b[1].wall - a[1].wall).map(([file, { wall, cpu }]) => `${file} ${wall.toFixed(1)} / ${cpu.toFixed(1)} ms`)
     .join(', ')}`);
-  const nested = (task) => {
-    const totals = new Map();
-    for (const event of events) {
-      if (event.ph !== 'X' || event === task || event.pid !== task.pid || event.tid !== task.tid) continue;
-      if (event.ts < task.ts || event.ts + event.dur > task.ts + task.dur) continue;
-      totals.set(event.name, (totals.get(event.name) || 0) + event.dur / 1000);
-    }
-    return [...totals.entries()].sort((a, b) => b[1] - a[1]).slice(0, 6)
-      .map(([name, ms]) => `${name} ${ms.toFixed(1)}`).join(', ');
-  };
+  const nested = (task) => nestedIn(events, task, 6);
   for (const task of tasks) {
     const onCpu = task.tdur === undefined ? '' : `, ${(task.tdur / 1000).toFixed(1)} ms of it on the CPU`;
     console.log(`  at ${((task.ts - origin) / 1000).toFixed(0)} ms: ${(task.dur / 1000).toFixed(1)} ms${onCpu} (${nested(task)})`);
@@ -155,6 +195,7 @@ try {
       console.log(`    ${file}: ${ms.toFixed(1)} ms on the stack${functions ? `; own: ${functions}` : ''}`);
     }
   }
+  printTimerGaps(events, navigation, allTasks);
 } finally {
   server.kill();
 }

@@ -208,6 +208,18 @@ test("power spectrum and cepstral frame follow their definitions", () => {
   signal.featureFrame(new Float64Array(200), 0).forEach((c) => closeTo(c, 0, 1e-12, "silent frame"));
 });
 
+// The script runs while Module 1 loads, on the page's thread: its tables
+// must not cost a cosine and a sine for each of the transform's 13,000
+// (bin, sample) pairs, whose angles are only the 256 turns k / 256.
+test("loading the script takes each of the transform's cosines and sines once per turn, not per pair", () => {
+  let calls = 0;
+  const counted = (f) => (x) => { calls += 1; return f(x); };
+  const math = Object.create(Math, { cos: { value: counted(Math.cos) }, sin: { value: counted(Math.sin) } });
+  vm.runInContext(SCRIPT, vm.createContext({ Math: math, setTimeout, console }), { filename: SCRIPT_PATH });
+  const PAIRS = 65 * 200;
+  assert.ok(calls > 0 && calls < PAIRS, `${calls} cosines and sines while loading`);
+});
+
 test("frames are taken every 80 samples while a whole 200-sample frame fits", () => {
   const loud = Float32Array.from({ length: 1000 }, (_, i) => Math.sin(i / 3) * 0.5);
   assert.equal(signal.features(loud, 8000).length, Math.floor((1000 - 200) / 80) + 1);

@@ -62,18 +62,28 @@
 
   // Tables shared by every frame: the Hamming window, the transform's
   // cosines and sines for each (bin, sample) pair of bins 0..64 (the upper
-  // bins follow from them), and the cepstral cosines.
+  // bins follow from them), and the cepstral cosines. The pairs' angles are
+  // only the 256 turns k / 256, so each cosine and sine is computed once per
+  // turn: the script runs while the page loads, and 26,000 calls of
+  // Math.cos and Math.sin there held the page's thread.
   const HAMMING = new Float64Array(FRAME);
   for (let n = 0; n < FRAME; n += 1) {
     HAMMING[n] = 0.54 - 0.46 * Math.cos(2 * Math.PI * n / (FRAME - 1));
+  }
+  const TURN_COS = new Float64Array(FFT_SIZE);
+  const TURN_SIN = new Float64Array(FFT_SIZE);
+  for (let k = 0; k < FFT_SIZE; k += 1) {
+    const turn = k / FFT_SIZE;
+    TURN_COS[k] = Math.cos(2 * Math.PI * turn);
+    TURN_SIN[k] = Math.sin(2 * Math.PI * turn);
   }
   const DFT_COS = new Float64Array(((BINS + 1) / 2) * FRAME);
   const DFT_SIN = new Float64Array(((BINS + 1) / 2) * FRAME);
   for (let bin = 0; bin <= (BINS - 1) / 2; bin += 1) {
     for (let sample = 0; sample < FRAME; sample += 1) {
-      const turn = ((bin * sample) % FFT_SIZE) / FFT_SIZE;
-      DFT_COS[bin * FRAME + sample] = Math.cos(2 * Math.PI * turn);
-      DFT_SIN[bin * FRAME + sample] = Math.sin(2 * Math.PI * turn);
+      const k = (bin * sample) % FFT_SIZE;
+      DFT_COS[bin * FRAME + sample] = TURN_COS[k];
+      DFT_SIN[bin * FRAME + sample] = TURN_SIN[k];
     }
   }
   const CEPSTRAL_COS = new Float64Array(COEFFS * FILTERS);
