@@ -432,6 +432,18 @@ function referenceScore(answer, answerRate, reference, referenceRate) {
   return table[a.length][b.length] / Math.max(a.length, b.length);
 }
 
+// Resampling a reference, then trimming and normalising it, and its frames
+// are tasks of their own even where no slice's time passes (the realm's clock
+// stands still here): together they held a loading page for 30-40 ms.
+test("a reference's signal is made in steps, with the page's turns between them", async () => {
+  const { realm } = loadMatcher();
+  let turns = 0;
+  realm.setTimeout = (work, ms) => { turns += 1; return setTimeout(work, ms); };
+  const frames = await realm.VelWordMatcher.signal.featuresInSlices(vowel(1.5, 44100, 230), 44100);
+  assert.ok(frames.length > 100);
+  assert.ok(turns >= 2, `${turns} turns of the page while the signal was made`);
+});
+
 test("scores of prepared references are those of the definition, to 1e-9", async (t) => {
   const REF = "audio/learner/word-only/egg.mp3";
   const withPause = (samples, rate, seconds) => Float32Array.from([...new Float32Array(Math.round(rate * seconds)), ...samples]);

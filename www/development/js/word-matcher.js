@@ -267,9 +267,19 @@
   }
 
   // The same frames as `features`, computed frame by frame in slices of at
-  // most about SLICE_MS, yielding to the page between slices.
+  // most about SLICE_MS, yielding to the page between slices. The signal is
+  // made in steps as well: a reference's resampling, then its trim and
+  // normalisation, and then its first frames made one task of 30-40 ms
+  // while the page loads.
   async function featuresInSlices(samples, rate) {
-    const signal = analysedSignal(samples, rate);
+    checkRate(rate);
+    let signal = new Float64Array(0);
+    if (samples && samples.length > 0) {
+      const resampled = resample(samples, rate);
+      await yieldToPage();
+      signal = normalize(trim(resampled));
+      await yieldToPage();
+    }
     const frames = [];
     let sliceStart = clockMs();
     for (let offset = 0; offset + FRAME <= signal.length; offset += HOP) {
