@@ -268,9 +268,9 @@
 
   // The same frames as `features`, computed frame by frame in slices of at
   // most about SLICE_MS, yielding to the page between slices. The signal is
-  // made in steps as well: a reference's resampling, then its trim and
-  // normalisation, and then its first frames made one task of 30-40 ms
-  // while the page loads.
+  // made in two steps of their own before them: a reference's resampling,
+  // trim and normalisation with its first frames were one task of 30-40 ms
+  // while the page loaded.
   async function featuresInSlices(samples, rate) {
     checkRate(rate);
     let signal = new Float64Array(0);
