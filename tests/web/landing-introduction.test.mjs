@@ -275,9 +275,23 @@ function watchPreparation() {
     seen.atLoad = { requests: seen.requests.length, contexts: seen.contexts.length };
   });
   requestAnimationFrame(() => { seen.firstFrame = performance.now(); });
+  // A task queued right after the page's own first-frame callback: it stands
+  // for a timer that comes due while that frame is drawn.
+  const originalFrame = window.requestAnimationFrame;
+  window.requestAnimationFrame = function (callback) {
+    return originalFrame.call(this, (...args) => {
+      callback(...args);
+      if (seen.turnAfterFrame === undefined) {
+        seen.turnAfterFrame = null;
+        setTimeout(() => { seen.turnAfterFrame = performance.now(); }, 0);
+      }
+    });
+  };
 }
 
-test('the gate is drawn before its recordings are requested and its audio context made', async () => {
+// In the host, bringing up the sound output is one call of 40-50 ms: the page
+// lets other tasks run between the frame and that call.
+test('the gate is drawn, and the page has a turn, before its recordings are requested and its audio context made', async () => {
   const { context, page, log } = await openLanding({ initScripts: [watchPreparation] });
   try {
     await page.waitForFunction(() => window.__preparation.requests.length === 6 && window.__preparation.contexts.length === 1);
@@ -285,6 +299,7 @@ test('the gate is drawn before its recordings are requested and its audio contex
     assert.deepEqual(seen.atLoad, { requests: 0, contexts: 0 });
     assert.ok(seen.firstFrame !== null && seen.requests.every((request) => request.at > seen.firstFrame), JSON.stringify(seen));
     assert.ok(seen.contexts[0] > seen.firstFrame, JSON.stringify(seen));
+    assert.ok(seen.turnAfterFrame > 0 && seen.turnAfterFrame < seen.requests[0].at, JSON.stringify(seen));
     // The story still waits for the preparation, in its order.
     await passGate(page);
     await log.waitFor('Playback started: audio/learner/entrance/i-go-to-school.mp3');

@@ -233,8 +233,10 @@
   // The gate is drawn first; the preparation starts in a task of its own
   // after that frame. Made in the page's load task, its audio context and
   // its requests held the first frame back (in the desktop host, opening
-  // the sound output alone can take longer than a frame's budget). The
-  // limit covers a page that draws no frames (hidden or in the background).
+  // the sound output alone can take longer than a frame's budget). It waits
+  // a second timer turn, so that timers that came due while the frame was
+  // drawn run before that call, not after it. The limit covers a page that
+  // draws no frames (hidden or in the background).
   const FIRST_FRAME_LIMIT_MS = 1000;
 
   function afterFirstFrame() {
@@ -243,8 +245,10 @@
       if (typeof window.requestAnimationFrame !== 'function') return;
       window.requestAnimationFrame(() => {
         window.setTimeout(() => {
-          window.clearTimeout(limit);
-          resolve();
+          window.setTimeout(() => {
+            window.clearTimeout(limit);
+            resolve();
+          }, 0);
         }, 0);
       });
     });
