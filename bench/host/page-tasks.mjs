@@ -123,7 +123,10 @@ function nestedIn(events, task, count) {
 }
 
 // The gaps between ticks of the watch's timer (the page's first 10 ms
-// interval) and the tasks that filled each one.
+// interval) and the tasks that filled each one; tasks shorter than this are
+// only counted.
+const LISTED_TASK_US = 2000;
+
 function printTimerGaps(events, navigation, tasks) {
   const install = events.find((event) => event.name === 'TimerInstall' && event.ts >= navigation.ts
     && event.pid === navigation.pid && event.args?.data?.timeout === TICK_MS && event.args.data.singleShot === false);
@@ -146,7 +149,7 @@ function printTimerGaps(events, navigation, tasks) {
     const busy = inside.reduce((sum, task) => sum + (Math.min(task.ts + task.dur, to) - Math.max(task.ts, from)), 0);
     console.log(`  at ${((from - navigation.ts) / 1000).toFixed(0)} ms: ${gap.toFixed(1)} ms, ` +
       `${inside.length} tasks, ${(busy / 1000).toFixed(1)} ms of it in tasks`);
-    for (const task of inside.filter((t) => t.dur >= 2000)) {
+    for (const task of inside.filter((t) => t.dur >= LISTED_TASK_US)) {
       console.log(`    +${((task.ts - from) / 1000).toFixed(0)} ms ${(task.dur / 1000).toFixed(1)} ms ` +
         `(${nestedIn(events, task, 4)})`);
     }

@@ -1,7 +1,8 @@
 // Module 1 while it loads: the cards' boxes stand before their pictures
-// arrive, the board is drawn before its recordings are asked for, a card tapped between Start and the opening runs its round to the
-// end, references decoded without a sound output score as before, and Start
-// shows only once a press on it is handled.
+// arrive, the board is drawn before its recordings are asked for, a card
+// tapped between Start and the opening runs its round to the end, references
+// decoded without a sound output score as before, and Start shows only once
+// a press on it is handled.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { assertStartWaitsForItsScript, holdRequests, openPage } from './support/index.mjs';

@@ -235,11 +235,16 @@
     }
   }
 
-  // The signal the frames are taken from: at 8 kHz, trimmed and normalised.
-  function analysedSignal(samples, rate) {
+  // A recording at 8 kHz (nothing for no samples).
+  function resampledSignal(samples, rate) {
     checkRate(rate);
     if (!samples || samples.length === 0) return new Float64Array(0);
-    return normalize(trim(resample(samples, rate)));
+    return resample(samples, rate);
+  }
+
+  // The signal the frames are taken from: at 8 kHz, trimmed and normalised.
+  function analysedSignal(samples, rate) {
+    return normalize(trim(resampledSignal(samples, rate)));
   }
 
   // The feature sequence of a recording: a list of 10-number frames, possibly empty.
@@ -272,14 +277,10 @@
   // trim and normalisation with its first frames were one task of 30-40 ms
   // while the page loaded.
   async function featuresInSlices(samples, rate) {
-    checkRate(rate);
-    let signal = new Float64Array(0);
-    if (samples && samples.length > 0) {
-      const resampled = resample(samples, rate);
-      await yieldToPage();
-      signal = normalize(trim(resampled));
-      await yieldToPage();
-    }
+    const resampled = resampledSignal(samples, rate);
+    await yieldToPage();
+    const signal = normalize(trim(resampled));
+    await yieldToPage();
     const frames = [];
     let sliceStart = clockMs();
     for (let offset = 0; offset + FRAME <= signal.length; offset += HOP) {
