@@ -10,22 +10,29 @@
 #include "src/shell/media_registry.hpp"
 #include "src/shell/rules/host_origin.hpp"
 #include "src/shell/process_arguments.hpp"
+#include "src/shell/profile_write_check.hpp"
 #include "src/shell/script_dialogs.hpp"
 #include "src/shell/shell_command_groups.hpp"
 #include "src/shell/shell_error.hpp"
+#include "src/shell/storage_notice.hpp"
 #include "src/shell/web_process_recovery.hpp"
 #include "src/shell/web_view.hpp"
 #include "src/shell/web_view_runtime.hpp"
+#include "src/shell/webkit_processes.hpp"
 #include "src/shell/window.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace veltanor {
 
@@ -34,6 +41,8 @@ namespace {
 constexpr std::string_view build_failure_message = "error while running the application: ";
 constexpr std::string_view setup_failure_message = "Failed to setup app: ";
 constexpr std::string_view missing_runtime_error = "Could not find the webview runtime, make sure it is installed";
+// How long the program waits at its end for WebKit to write out the pages' storage.
+constexpr std::chrono::seconds network_process_end_limit{10};
 
 // The running executable's path, read once.
 std::optional<std::filesystem::path> executable_path() {
@@ -184,10 +193,14 @@ void Application::create_window(const WindowRecord& record) {
         show_missing_runtime_dialog();
         throw ShellError(std::string(missing_runtime_error));
     }
+    // The first window's view opens the profile: its records are seen to first.
+    std::optional<ProfileFolders> new_profile;
+    std::optional<std::string> profile_problem;
     if (!web_context_) {
-        const ProfileFolders folders = profile_folders(context_.configuration.identifier);
-        local_storage_ = keep_local_storage_before_use(folders.data);
-        web_context_ = create_web_context(folders);
+        new_profile = profile_folders(context_.configuration.identifier);
+        profile_problem = profile_write_problem_at_start(new_profile->data);
+        local_storage_ = keep_local_storage_before_use(new_profile->data);
+        web_context_ = create_web_context(*new_profile);
         register_host_scheme(web_context_, context_);
     }
     const WebViewOptions options{application_path_of(record.url), record.devtools.value_or(false),
@@ -195,7 +208,7 @@ void Application::create_window(const WindowRecord& record) {
     WebKitWebView* view = create_web_view(web_context_, options);
     install_command_bridge(webkit_web_view_get_user_content_manager(view), view, *this, record.label);
     install_web_process_recovery(view);
-    install_script_dialogs(view, context_.configuration.product_name.value_or(context_.package_metadata.name));
+    install_script_dialogs(view, product_title());
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     windows_.emplace(record.label, AppWindow{record.label, window, view});
     g_signal_connect(window, "destroy", G_CALLBACK(&Application::window_destroyed), this);
@@ -203,6 +216,12 @@ void Application::create_window(const WindowRecord& record) {
     if (services_.web_view_created) services_.web_view_created(*this, view);
     open_start_address(view, options);
     show_window(window, record);
+    if (new_profile)
+        watch_profile_writes(GTK_WINDOW(window), new_profile->data, product_title(), std::move(profile_problem));
+}
+
+std::string Application::product_title() const {
+    return context_.configuration.product_name.value_or(context_.package_metadata.name);
 }
 
 void Application::window_destroyed(GtkWidget* window, void* self) {
@@ -217,6 +236,22 @@ void Application::forget_window(GtkWidget* window) {
     });
     // With no window left the application exits; nothing prevents it.
     if (!windows_.empty()) return;
+    // The web view still runs: it goes with its window once this returns.
+    if (local_storage_) note_local_storage_at_close(*local_storage_);
+    g_idle_add(&Application::last_window_gone, this);
+}
+
+int Application::last_window_gone(void* self) { static_cast<Application*>(self)->end(); }
+
+void Application::end() {
+    // Without a view, the context ends its network session: WebKit's network
+    // process writes out what the pages stored last and ends. Only then is
+    // the kept copy of local storage complete.
+    const std::vector<pid_t> network_processes = webkit_network_processes();
+    if (web_context_) g_object_unref(std::exchange(web_context_, nullptr));
+    if (!wait_for_processes_to_end(network_processes, network_process_end_limit))
+        std::cerr << "local storage: WebKit's network process did not end; its newest records may be missing from the copy"
+                  << std::endl;
     if (local_storage_) keep_local_storage_after_use(*local_storage_);
     std::exit(0);
 }

@@ -3,7 +3,7 @@
 // owns the event loop, the windows and their web views. Set-up happens on the
 // loop's first turn (the configured windows, then the asset source's attach,
 // then the set-up hook); the process ends with status 0 from inside the loop
-// once the last window has closed.
+// once the last window has closed and WebKit has written out the pages' storage.
 
 #include <functional>
 #include <map>
@@ -76,11 +76,14 @@ private:
     void set_up();
     void create_window(const WindowRecord& record);
     void forget_window(GtkWidget* window);
+    [[noreturn]] void end();
+    std::string product_title() const;
 
     void activated();
     void present_windows();
 
     static int first_turn(void* self);
+    [[noreturn]] static int last_window_gone(void* self);
     static void activate(GtkApplication* application, void* self);
     static void window_destroyed(GtkWidget* window, void* self);
 

@@ -1,12 +1,11 @@
 #include "src/shell/kept_local_storage.hpp"
 
-#include <sqlite3.h>
+#include "src/shell/local_storage_database.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <iostream>
 #include <system_error>
 
@@ -19,8 +18,9 @@ namespace {
 constexpr const char* live_folder_name = "localstorage";
 constexpr const char* kept_folder_name = "localstorage-kept";
 constexpr const char* database_extension = ".localstorage";
-constexpr const char* identity_extension = ".identity";
 constexpr const char* temporary_extension = ".writing";
+// What earlier versions kept beside each copy; no longer read.
+constexpr const char* former_identity_extension = ".identity";
 
 struct Folders {
     fs::path live;
@@ -46,6 +46,13 @@ void remove_quietly(const fs::path& file) {
     fs::remove(file, ignored);
 }
 
+void remove_database_files(const fs::path& database) {
+    remove_quietly(database);
+    remove_quietly(database.string() + "-wal");
+    remove_quietly(database.string() + "-shm");
+    remove_quietly(database.string() + "-journal");
+}
+
 // Renames the finished `temporary` over `target` and makes both lasting.
 bool put_in_place(const fs::path& temporary, const fs::path& target) {
     std::error_code error;
@@ -54,96 +61,67 @@ bool put_in_place(const fs::path& temporary, const fs::path& target) {
     return !error && sync_folder(target.parent_path());
 }
 
-bool is_missing_or_empty(const fs::path& file) {
+// Writes `target` anew through a temporary file beside it: `make` fills the
+// temporary file; a failure anywhere leaves `target` as it was.
+template <typename Make>
+bool write_in_place(const fs::path& target, Make make) {
+    const fs::path temporary = target.string() + temporary_extension;
     std::error_code error;
-    const auto size = fs::file_size(file, error);
-    return error || size == 0;
-}
-
-// A consistent copy of the database `from` (its write-ahead log included) as
-// the new file `to`, through SQLite's online backup; false when any step fails.
-bool back_up_database(const fs::path& from, const fs::path& to) {
-    sqlite3* source = nullptr;
-    sqlite3* target = nullptr;
-    bool copied = false;
-    if (sqlite3_open_v2(from.c_str(), &source, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-        sqlite3_open_v2(to.c_str(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK) {
-        if (sqlite3_backup* backup = sqlite3_backup_init(target, "main", source, "main")) {
-            const int stepped = sqlite3_backup_step(backup, -1);
-            copied = sqlite3_backup_finish(backup) == SQLITE_OK && stepped == SQLITE_DONE;
-        }
-    }
-    sqlite3_close(source);
-    copied = sqlite3_close(target) == SQLITE_OK && copied;
-    return copied;
-}
-
-std::optional<FileIdentity> recorded_identity(const fs::path& record) {
-    std::ifstream in(record);
-    FileIdentity identity;
-    if (!(in >> identity.device >> identity.inode >> identity.birth_seconds >> identity.birth_nanoseconds))
-        return std::nullopt;
-    return identity;
-}
-
-bool record_identity(const fs::path& record, const FileIdentity& identity) {
-    const fs::path temporary = record.string() + temporary_extension;
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        out << identity.device << ' ' << identity.inode << ' ' << identity.birth_seconds << ' '
-            << identity.birth_nanoseconds << '\n';
-        out.flush();
-        if (!out) {
-            out.close();
-            remove_quietly(temporary);
-            return false;
-        }
-    }
-    if (put_in_place(temporary, record)) return true;
-    remove_quietly(temporary);
-    return false;
-}
-
-// The kept copy of `name` renewed from the live database.
-void renew_copy(const Folders& folders, const std::string& name) {
-    const fs::path live = folders.live / name;
-    const fs::path kept = folders.kept / name;
-    const fs::path temporary = kept.string() + temporary_extension;
-    const auto identity = identity_of(live);
-    std::error_code error;
-    fs::create_directories(folders.kept, error);
-    remove_quietly(temporary);
-    if (!identity || error || !back_up_database(live, temporary) || !put_in_place(temporary, kept)) {
-        remove_quietly(temporary);
-        return;
-    }
-    record_identity(kept.string() + identity_extension, *identity);
-}
-
-// The live database `name` put back from its kept copy.
-bool restore_copy(const Folders& folders, const std::string& name) {
-    const fs::path live = folders.live / name;
-    const fs::path kept = folders.kept / name;
-    const fs::path temporary = live.string() + temporary_extension;
-    std::error_code error;
-    fs::create_directories(folders.live, error);
-    remove_quietly(temporary);
-    if (error || !fs::copy_file(kept, temporary, fs::copy_options::overwrite_existing, error) || error) {
-        remove_quietly(temporary);
+    fs::create_directories(target.parent_path(), error);
+    remove_database_files(temporary);
+    if (error || !make(temporary)) {
+        remove_database_files(temporary);
         return false;
     }
     // The log and index of the file being replaced would be read as this one's.
-    remove_quietly(live.string() + "-wal");
-    remove_quietly(live.string() + "-shm");
-    if (!put_in_place(temporary, live)) {
-        remove_quietly(temporary);
-        return false;
-    }
-    if (const auto identity = identity_of(live)) record_identity(kept.string() + identity_extension, *identity);
-    return true;
+    remove_quietly(target.string() + "-wal");
+    remove_quietly(target.string() + "-shm");
+    const bool placed = put_in_place(temporary, target);
+    // Whatever is left under the temporary name: SQLite's index and log
+    // from the check of the finished file, or the file itself.
+    remove_database_files(temporary);
+    return placed;
+}
+
+bool renew_copy(const Folders& folders, const std::string& name) {
+    const fs::path live = folders.live / name;
+    remove_quietly((folders.kept / name).string() + former_identity_extension);
+    return write_in_place(folders.kept / name, [&](const fs::path& to) { return back_up_database(live, to); });
+}
+
+bool restore_copy(const Folders& folders, const std::string& name) {
+    const fs::path kept = folders.kept / name;
+    return write_in_place(folders.live / name, [&](const fs::path& to) { return back_up_database(kept, to); });
+}
+
+// The live database and its copy become one file holding both: what the run
+// wrote, and the older records it never saw.
+bool join_with_copy(const Folders& folders, const std::string& name) {
+    const fs::path live = folders.live / name;
+    const fs::path kept = folders.kept / name;
+    return write_in_place(live, [&](const fs::path& to) { return join_databases(kept, live, to); }) &&
+           renew_copy(folders, name);
+}
+
+bool has_records(const fs::path& database) {
+    if (condition_of(database) != DatabaseCondition::sound) return false;
+    const auto count = record_count(database);
+    return count && *count > 0;
 }
 
 bool is_database_name(const fs::path& file) { return file.extension() == database_extension; }
+
+std::set<std::string> database_names_in(const fs::path& folder) {
+    std::set<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
+        if (is_database_name(entry->path())) names.insert(entry->path().filename().string());
+    return names;
+}
+
+const char* reason_for(DatabaseCondition condition) {
+    return condition == DatabaseCondition::missing ? "was missing" : "was damaged";
+}
 
 }  // namespace
 
@@ -162,44 +140,64 @@ std::optional<FileIdentity> identity_of(const fs::path& file) {
 
 HandedOverStorage keep_local_storage_before_use(const fs::path& data_folder) {
     const Folders folders = folders_of(data_folder);
-    std::error_code error;
-    // Put back what is gone, empty or replaced.
-    for (fs::directory_iterator entry(folders.kept, error), end; !error && entry != end; entry.increment(error)) {
-        const fs::path& kept = entry->path();
-        if (!is_database_name(kept) || is_missing_or_empty(kept)) continue;
-        const std::string name = kept.filename().string();
+    std::set<std::string> names = database_names_in(folders.live);
+    names.merge(database_names_in(folders.kept));
+
+    HandedOverStorage handed_over{data_folder, {}, {}};
+    for (const std::string& name : names) {
         const fs::path live = folders.live / name;
-        const auto recorded = recorded_identity(kept.string() + identity_extension);
-        const bool replaced = recorded && identity_of(live) != recorded;
-        if (!is_missing_or_empty(live) && !replaced) continue;
-        if (restore_copy(folders, name))
-            std::cerr << "local storage: " << name << " restored from the copy of the last run" << std::endl;
-    }
-    // Renew the copies of the rest, and note what the web view gets.
-    HandedOverStorage handed_over{data_folder, {}};
-    error.clear();
-    for (fs::directory_iterator entry(folders.live, error), end; !error && entry != end; entry.increment(error)) {
-        if (!is_database_name(entry->path()) || is_missing_or_empty(entry->path())) continue;
-        const std::string name = entry->path().filename().string();
-        renew_copy(folders, name);
-        if (const auto identity = identity_of(entry->path())) handed_over.databases.emplace(name, *identity);
+        const DatabaseCondition condition = condition_of(live);
+        if (condition == DatabaseCondition::sound) {
+            renew_copy(folders, name);
+        } else if (condition == DatabaseCondition::missing || condition == DatabaseCondition::damaged) {
+            // A copy without records has nothing to put back.
+            if (has_records(folders.kept / name)) {
+                if (restore_copy(folders, name))
+                    std::cerr << "local storage: " << name << ' ' << reason_for(condition)
+                              << "; restored from the copy of the last run" << std::endl;
+                else
+                    std::cerr << "local storage: " << name << ' ' << reason_for(condition)
+                              << "; its copy could not be put back" << std::endl;
+            } else if (condition == DatabaseCondition::damaged) {
+                std::cerr << "local storage: " << name << " is damaged and has no copy to put back" << std::endl;
+            }
+        }
+        if (const auto identity = identity_of(live)) handed_over.databases.emplace(name, *identity);
     }
     return handed_over;
 }
 
+void note_local_storage_at_close(HandedOverStorage& handed_over) {
+    const Folders folders = folders_of(handed_over.data_folder);
+    for (const auto& [name, identity] : handed_over.databases)
+        if (identity_of(folders.live / name)) handed_over.present_at_close.insert(name);
+}
+
 void keep_local_storage_after_use(const HandedOverStorage& handed_over) {
     const Folders folders = folders_of(handed_over.data_folder);
-    std::error_code error;
-    for (fs::directory_iterator entry(folders.live, error), end; !error && entry != end; entry.increment(error)) {
-        if (!is_database_name(entry->path()) || is_missing_or_empty(entry->path())) continue;
-        const std::string name = entry->path().filename().string();
-        const auto given = handed_over.databases.find(name);
+    std::set<std::string> names = database_names_in(folders.live);
+    for (const auto& entry : handed_over.databases) names.insert(entry.first);
+
+    for (const std::string& name : names) {
+        const fs::path live = folders.live / name;
         const fs::path kept = folders.kept / name;
-        // A database new in this run may be kept when there was nothing to
-        // lose; one WebKit replaced meanwhile is never copied.
-        const bool same_file =
-            given != handed_over.databases.end() ? identity_of(entry->path()) == given->second : !fs::exists(kept);
-        if (same_file) renew_copy(folders, name);
+        const auto given = handed_over.databases.find(name);
+        const DatabaseCondition condition = condition_of(live);
+        if (condition == DatabaseCondition::missing) {
+            // WebKit removes a database the page emptied when it closes it;
+            // one it discarded earlier in the run is put back next start.
+            if (handed_over.present_at_close.contains(name)) remove_database_files(kept);
+            continue;
+        }
+        if (condition != DatabaseCondition::sound) continue;
+        const bool replaced_during_run = given != handed_over.databases.end() && identity_of(live) != given->second;
+        if (replaced_during_run && has_records(kept)) {
+            if (join_with_copy(folders, name))
+                std::cerr << "local storage: " << name
+                          << " was started anew during the run; joined with the copy of the last run" << std::endl;
+        } else {
+            renew_copy(folders, name);
+        }
     }
 }
 

@@ -1,24 +1,34 @@
 #pragma once
 // A copy of the learner's records that outlives the web view's own. WebKit
-// deletes a local-storage database it cannot open, for instance when the disk
-// is full at start; so beside its folder `localstorage/` the profile keeps
-// `localstorage-kept/`: for each database a consistent copy (SQLite's online
-// backup) and the identity of the file it was taken from. Before the web view
-// gets the profile, a database that is gone, empty or another file than the
-// one last copied is put back from its copy; otherwise the copy is renewed.
-// After the last window, the copy is renewed again, but only from the very
-// file that was handed over: one WebKit replaced meanwhile is never copied.
+// deletes a local-storage database it cannot open (a full disk at start, a
+// damaged file), so beside its folder `localstorage/` the profile keeps
+// `localstorage-kept/`, a consistent copy of each database (SQLite's online
+// backup), taken only from a database that passes SQLite's own check.
+//
+// Before the web view gets the profile, a database that is missing or
+// damaged is put back from a sound copy; a sound database is never replaced,
+// so a profile copied, moved or restored, on whatever disk, keeps what it
+// holds; then the copies are renewed from the sound databases.
+//
+// After the last window, once WebKit's processes have written everything out,
+// the copies are renewed again. A database WebKit replaced during the run
+// (it started from nothing after discarding one it could not open) is joined
+// with the copy, so neither the older records nor the session's are lost; one
+// WebKit removed at its close because the page emptied it takes its copy
+// with it, so what was reset stays reset.
 // Every write goes to a temporary file renamed into place, so a full disk
 // leaves the older copy whole.
 
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace veltanor {
 
-// Tells one file from another that later took its name.
+// Tells one file from another that took its name during one run; never
+// compared across runs, when a profile may have been copied or moved.
 struct FileIdentity {
     unsigned long long device = 0;
     unsigned long long inode = 0;
@@ -33,12 +43,18 @@ std::optional<FileIdentity> identity_of(const std::filesystem::path& file);
 struct HandedOverStorage {
     std::filesystem::path data_folder;
     std::map<std::string, FileIdentity> databases;
+    // Those still in place while the last window closed, before WebKit
+    // closed them.
+    std::set<std::string> present_at_close;
 };
 
 // Before the web view opens the profile whose data folder is `data_folder`.
 HandedOverStorage keep_local_storage_before_use(const std::filesystem::path& data_folder);
 
-// After the last window has closed.
+// While the last window closes, its web view still running.
+void note_local_storage_at_close(HandedOverStorage& handed_over);
+
+// Once the web view and WebKit's network process are gone.
 void keep_local_storage_after_use(const HandedOverStorage& handed_over);
 
 }  // namespace veltanor

@@ -9,7 +9,8 @@
 // each button in the dialog's own coordinates, for a test to click.
 //
 // usage: veltanor-host-probe [--page-script SOURCE] STEP...
-//   STEP: [--load URI] (--expect | --expect-reload) ADDRESS-SUFFIX [--after-message TEXT] --js FUNCTION-BODY
+//   STEP: [--load URI] (--expect | --expect-reload) ADDRESS-SUFFIX [--after-message TEXT] [--after-dialog]
+//         --js FUNCTION-BODY
 //   --expect-reload waits for a page load that finishes after the step began
 //   (the page reloading on its own) instead of taking the page as it is.
 //   The body runs as an async function; its return value is printed as JSON
@@ -19,7 +20,8 @@
 //   every page before its own scripts; it may post text messages with
 //   window.webkit.messageHandlers.probe.postMessage(text), each printed after
 //   "probe-message: " at once. --after-message holds the step's script back
-//   until a message containing TEXT has come.
+//   until a message containing TEXT has come; --after-dialog until a dialog of
+//   the program's has been described.
 
 #include "src/host/run.hpp"
 
@@ -44,6 +46,7 @@ struct Step {
     std::string expect;
     bool after_new_load = false;
     std::optional<std::string> after_message;
+    bool after_dialog = false;
     std::string script;
 };
 
@@ -58,6 +61,8 @@ bool evaluating = false;
 bool waiting_for_load = false;
 std::optional<std::string> page_script;
 std::vector<std::string> messages;
+std::size_t dialogs_described = 0;
+WebKitWebView* probed_view = nullptr;
 
 bool ends_with(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -77,6 +82,7 @@ void evaluate_when_loaded(WebKitWebView* view, bool just_finished = false) {
         awaited && std::none_of(messages.begin(), messages.end(),
                                 [&](const std::string& message) { return message.find(*awaited) != std::string::npos; }))
         return;
+    if (steps[current].after_dialog && dialogs_described == 0) return;
     evaluating = true;
     webkit_web_view_call_async_javascript_function(view, steps[current].script.c_str(), -1, nullptr, nullptr,
                                                    nullptr, nullptr, evaluated, nullptr);
@@ -219,6 +225,8 @@ gboolean describe_new_dialogs(gpointer) {
                               {"buttons", nlohmann::json::array()}};
         describe_children(window, window, out);
         std::cout << dialog_prefix << out.dump() << std::endl;
+        ++dialogs_described;
+        if (probed_view) evaluate_when_loaded(probed_view);
     }
     g_list_free(windows);
     return G_SOURCE_CONTINUE;
@@ -238,6 +246,10 @@ int main(int argc, char** argv) {
         if (flag == "--page-script") page_script = argv[i + 1];
         else if (flag == "--after-message") step.after_message = argv[i + 1];
         else if (flag == "--load") step.load = argv[i + 1];
+        else if (flag == "--after-dialog") {
+            step.after_dialog = true;
+            --i;  // takes no value
+        }
         else if (flag == "--expect" || flag == "--expect-reload") {
             step.expect = argv[i + 1];
             step.after_new_load = flag == "--expect-reload";
@@ -252,6 +264,7 @@ int main(int argc, char** argv) {
     }
     auto parts = veltanor::host_parts();
     parts.shell.web_view_created = [](veltanor::Application&, WebKitWebView* view) {
+        probed_view = view;
         g_signal_connect(view, "load-changed", G_CALLBACK(load_changed), nullptr);
         g_signal_connect(view, "load-failed", G_CALLBACK(load_failed), nullptr);
         if (page_script) watch_pages(view);

@@ -1,9 +1,10 @@
 // The copy of the learner's local storage, on real files and SQLite
-// databases like WebKit's: a database put back when it is gone, empty or
-// another file than the one copied, and never copied from a replacement.
-// (tests/host/full-disk.test.sh runs the same with the real web view.)
+// databases like WebKit's: what is put back at start, what is never replaced,
+// and what the copy becomes at the end of a run.
+// (tests/host/kept-storage.test.sh runs the same cases with the real web view.)
 
 #include "src/shell/kept_local_storage.hpp"
+#include "src/shell/local_storage_database.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace veltanor {
@@ -20,40 +22,46 @@ namespace fs = std::filesystem;
 
 constexpr const char* database = "veltanor_veltanor.localhost_0.localstorage";
 
-// A database with WebKit's table holding one row.
-void write_database(const fs::path& file, const std::string& value) {
+void run_sql(const fs::path& file, const std::string& sql) {
     fs::create_directories(file.parent_path());
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    const std::string sql =
-        "PRAGMA journal_mode=WAL; CREATE TABLE ItemTable (key TEXT UNIQUE ON CONFLICT REPLACE, "
-        "value BLOB NOT NULL ON CONFLICT FAIL); INSERT INTO ItemTable VALUES ('record', '" +
-        value + "');";
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     sqlite3_close(db);
+}
+
+// A database with WebKit's table, holding `value` under "record" and
+// enough other rows to fill several pages.
+void write_database(const fs::path& file, const std::string& value) {
+    run_sql(file,
+            "PRAGMA journal_mode=WAL; CREATE TABLE ItemTable (key TEXT UNIQUE ON CONFLICT REPLACE PRIMARY KEY "
+            "NOT NULL ON CONFLICT FAIL, value BLOB NOT NULL ON CONFLICT FAIL); "
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+            "INSERT INTO ItemTable SELECT 'filler ' || i, randomblob(100) FROM n; "
+            "INSERT INTO ItemTable VALUES ('record', '" +
+                value + "');");
+}
+
+void set_record(const fs::path& file, const std::string& key, const std::string& value) {
+    run_sql(file, "INSERT INTO ItemTable VALUES ('" + key + "', '" + value + "')");
 }
 
 // Another file under the name (made while the old one still exists, so it
-// cannot get the old one's inode).
-void replace_database(const fs::path& file, const std::string& value) {
+// cannot get the old one's inode), as a copied or restored profile has.
+void replace_database(const fs::path& file, const std::function<void(const fs::path&)>& write) {
     const fs::path other = file.string() + ".other";
-    write_database(other, value);
+    write(other);
     fs::rename(other, file);
 }
 
-std::string stored_value(const fs::path& file) {
-    sqlite3* db = nullptr;
-    std::string value = "(none)";
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
-        sqlite3_exec(
-            db, "SELECT value FROM ItemTable WHERE key = 'record'",
-            [](void* out, int, char** values, char**) {
-                *static_cast<std::string*>(out) = values[0];
-                return 0;
-            },
-            &value, nullptr);
-    sqlite3_close(db);
-    return value;
+std::string stored(const fs::path& file, const std::string& key = "record") {
+    return stored_text(file, key).value_or("(none)");
+}
+
+void overwrite(const fs::path& file, std::uintmax_t offset, std::uintmax_t length) {
+    std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+    out.seekp(static_cast<std::streamoff>(offset));
+    for (std::uintmax_t i = 0; i < length; ++i) out.put(static_cast<char>(0x5a ^ (i * 37)));
 }
 
 class KeptLocalStorage : public ::testing::Test {
@@ -66,47 +74,128 @@ protected:
     fs::path live() const { return data_ / "localstorage" / database; }
     fs::path kept() const { return data_ / "localstorage-kept" / database; }
 
+    // One run: the start, what the web view does meanwhile, the close.
+    void run_once(const std::function<void()>& during = [] {}, const std::function<void()>& after_close = [] {}) {
+        HandedOverStorage handed_over = keep_local_storage_before_use(data_);
+        during();
+        note_local_storage_at_close(handed_over);
+        after_close();
+        keep_local_storage_after_use(handed_over);
+    }
+
     fs::path data_;
 };
 
-TEST_F(KeptLocalStorage, PutsBackWhatIsGoneEmptyOrReplaced) {
-    write_database(live(), "first");
-    const HandedOverStorage first = keep_local_storage_before_use(data_);
-    EXPECT_EQ(stored_value(kept()), "first");
-    EXPECT_TRUE(first.databases.contains(database));
+TEST_F(KeptLocalStorage, PutsBackWhatIsMissingEmptiedOrDamaged) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> harm;
+    };
+    const Case cases[] = {
+        {"gone", [](const fs::path& file) { fs::remove(file); }},
+        {"emptied", [](const fs::path& file) { std::ofstream(file, std::ios::trunc).close(); }},
+        {"its second page overwritten", [](const fs::path& file) { overwrite(file, 4096, 4096); }},
+        {"its header overwritten", [](const fs::path& file) { overwrite(file, 0, 100); }},
+        {"garbage over the whole file", [](const fs::path& file) { overwrite(file, 0, fs::file_size(file)); }},
+    };
+    for (const Case& harm : cases) {
+        SCOPED_TRACE(harm.name);
+        fs::remove_all(data_ / "localstorage");
+        fs::remove_all(data_ / "localstorage-kept");
+        write_database(live(), "first");
+        run_once([&] { set_record(live(), "record", "second"); });
+        EXPECT_EQ(stored(kept()), "second");
 
-    // Gone, as WebKit leaves a database it could not open.
-    fs::remove(live());
-    keep_local_storage_before_use(data_);
-    EXPECT_EQ(stored_value(live()), "first");
-
-    // Empty.
-    std::ofstream(live(), std::ios::trunc).close();
-    keep_local_storage_before_use(data_);
-    EXPECT_EQ(stored_value(live()), "first");
-
-    // Another file under the name, with only what came after.
-    replace_database(live(), "newer, alone");
-    keep_local_storage_before_use(data_);
-    EXPECT_EQ(stored_value(live()), "first");
+        harm.harm(live());
+        testing::internal::CaptureStderr();
+        keep_local_storage_before_use(data_);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("restored from the copy"), std::string::npos);
+        EXPECT_EQ(condition_of(live()), DatabaseCondition::sound);
+        EXPECT_EQ(stored(live()), "second");
+        EXPECT_EQ(stored(kept()), "second");
+    }
 }
 
-TEST_F(KeptLocalStorage, RenewsTheCopyOnlyFromTheFileHandedOver) {
+TEST_F(KeptLocalStorage, NeverRenewsTheCopyFromADamagedDatabase) {
     write_database(live(), "first");
-    const HandedOverStorage handed_over = keep_local_storage_before_use(data_);
+    run_once([&] {
+        // Damaged while the run goes on: the copy stays as it was.
+        overwrite(live(), 4096, 4096);
+    });
+    EXPECT_EQ(stored(kept()), "first");
+    keep_local_storage_before_use(data_);
+    EXPECT_EQ(stored(live()), "first");
+}
 
-    // The same file, written during the run: the copy follows it.
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(live().c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, "UPDATE ItemTable SET value = 'second'", nullptr, nullptr, nullptr), SQLITE_OK);
-    keep_local_storage_after_use(handed_over);
-    EXPECT_EQ(stored_value(kept()), "second");
-    sqlite3_close(db);
+TEST_F(KeptLocalStorage, NeverReplacesASoundDatabaseWithItsCopy) {
+    write_database(live(), "first");
+    run_once();
+    // The profile copied or restored elsewhere: other files, other inodes,
+    // perhaps another disk; the database holds a write the copy lacks.
+    replace_database(live(), [](const fs::path& file) {
+        write_database(file, "first");
+        set_record(file, "newest", "written just before the close");
+    });
+    replace_database(kept(), [](const fs::path& file) { write_database(file, "first"); });
+    run_once();
+    EXPECT_EQ(stored(live(), "newest"), "written just before the close");
+    EXPECT_EQ(stored(kept(), "newest"), "written just before the close");
+}
 
-    // WebKit replaced it during the run: the copy stays as it was.
-    replace_database(live(), "replacement");
-    keep_local_storage_after_use(handed_over);
-    EXPECT_EQ(stored_value(kept()), "second");
+TEST_F(KeptLocalStorage, JoinsADatabaseWebKitStartedAnewWithTheCopy) {
+    write_database(live(), "first");
+    run_once();
+    // WebKit discarded the database it could not open, and the page's
+    // writes went into a new one.
+    run_once([&] {
+        fs::remove(live());
+        run_sql(live(), "CREATE TABLE ItemTable (key TEXT UNIQUE ON CONFLICT REPLACE, value BLOB NOT NULL); "
+                        "INSERT INTO ItemTable VALUES ('session', 'written this run')");
+    });
+    for (const fs::path& file : {live(), kept()}) {
+        EXPECT_EQ(stored(file), "first");
+        EXPECT_EQ(stored(file, "session"), "written this run");
+    }
+}
+
+TEST_F(KeptLocalStorage, WhatWebKitRemovesAtItsCloseStaysRemoved) {
+    write_database(live(), "first");
+    run_once();
+    // The page emptied its storage; WebKit removes the file as it closes.
+    run_once([] {}, [&] { fs::remove(live()); });
+    EXPECT_FALSE(fs::exists(kept()));
+    testing::internal::CaptureStderr();
+    keep_local_storage_before_use(data_);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(fs::exists(live()));
+
+    // Discarded earlier in the run (gone before the close): put back next time.
+    write_database(live(), "again");
+    run_once();
+    run_once([&] { fs::remove(live()); });
+    EXPECT_EQ(stored(kept()), "again");
+    keep_local_storage_before_use(data_);
+    EXPECT_EQ(stored(live()), "again");
+}
+
+TEST_F(KeptLocalStorage, ACopyWithoutRecordsPutsNothingBack) {
+    run_sql(live(), "CREATE TABLE ItemTable (key TEXT UNIQUE ON CONFLICT REPLACE, value BLOB NOT NULL)");
+    run_once();
+    fs::remove(live());
+    testing::internal::CaptureStderr();
+    keep_local_storage_before_use(data_);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(fs::exists(live()));
+}
+
+TEST_F(KeptLocalStorage, LeavesAFolderUnderTheDatabasesNameAlone) {
+    write_database(live(), "first");
+    run_once();
+    fs::remove(live());
+    fs::create_directories(live() / "inside");
+    run_once();
+    EXPECT_TRUE(fs::is_directory(live() / "inside"));
+    EXPECT_EQ(stored(kept()), "first");
 }
 
 }  // namespace

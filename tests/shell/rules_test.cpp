@@ -1,7 +1,8 @@
 // The shell's rules without GTK: the host's origin and start address, which
 // links leave the window and which media requests are granted, the window's
 // placement, when a crashed page is reloaded, the worker count, the checks of
-// images, the names of events, and the command groups' tables.
+// images, the names of events, the storage notice's language, and the command
+// groups' tables.
 
 #include "context/access/permission_manifest.hpp"
 #include "src/shell/rules/bridge_call.hpp"
@@ -11,6 +12,7 @@
 #include "src/shell/rules/host_origin.hpp"
 #include "src/shell/rules/image_checks.hpp"
 #include "src/shell/rules/page_policy.hpp"
+#include "src/shell/rules/storage_notice_text.hpp"
 #include "src/shell/rules/window_placement.hpp"
 #include "src/shell/rules/worker_count.hpp"
 
@@ -103,6 +105,24 @@ TEST(EventNames, LettersDigitsAndFourMarks) {
         EXPECT_TRUE(is_valid_event_name(name)) << '"' << name << '"';
     for (const char* name : {"", "two words", "dot.ted", "ä", "menu\n", "a*"})
         EXPECT_FALSE(is_valid_event_name(name)) << '"' << name << '"';
+}
+
+TEST(StorageNotice, InTheLanguageThePagesChoose) {
+    struct Case {
+        std::optional<std::string> stored;
+        std::string_view preferred;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"th", "en_GB.UTF-8", "th"},   {"en", "th_TH.UTF-8", "en"},     {std::nullopt, "th_TH.UTF-8", "th"},
+        {std::nullopt, "TH", "th"},    {"thai", "th", "th"},            {"fr", "de_DE", "en"},
+        {std::nullopt, "C", "en"},     {std::nullopt, "", "en"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stored.value_or("(none)")) + " / " + std::string(c.preferred));
+        EXPECT_EQ(notice_language(c.stored, c.preferred), c.expected);
+    }
+    EXPECT_NE(storage_notice_text("th").heading, storage_notice_text("en").heading);
 }
 
 TEST(WindowPlacement, CentredCountingTheFrame) {

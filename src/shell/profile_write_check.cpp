@@ -1,0 +1,73 @@
+#include "src/shell/profile_write_check.hpp"
+
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <vector>
+
+namespace veltanor {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* live_folder_name = "localstorage";
+constexpr const char* database_extension = ".localstorage";
+// Room for a few of SQLite's transactions and its write-ahead log: below it,
+// the next write may well fail.
+constexpr unsigned long long least_free_bytes = 256 * 1024;
+// The size of the trial write at start, as much as a transaction may need.
+constexpr std::size_t trial_bytes = 64 * 1024;
+
+std::string quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
+
+// Writes, syncs and removes a file of `trial_bytes` in `folder`.
+std::optional<std::string> trial_write(const fs::path& folder) {
+    const fs::path trial = folder / (".write-check-" + std::to_string(getpid()));
+    const int fd = open(trial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return quoted(folder) + " cannot be written: " + std::strerror(errno);
+    const std::vector<char> block(trial_bytes, 0);
+    int failure = 0;
+    if (write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size()))
+        failure = errno ? errno : ENOSPC;
+    else if (fsync(fd) != 0)
+        failure = errno;
+    close(fd);
+    unlink(trial.c_str());
+    if (failure) return quoted(folder) + " cannot be written: " + std::strerror(failure);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> profile_write_problem_at_start(const fs::path& data_folder) {
+    const fs::path live = data_folder / live_folder_name;
+    std::error_code error;
+    fs::create_directories(live, error);
+    if (error || !fs::is_directory(live))
+        return "the local-storage folder " + quoted(live) + " cannot be made: " +
+               (error ? error.message() : std::string("a file has its name"));
+    for (fs::directory_iterator entry(live, error), end; !error && entry != end; entry.increment(error)) {
+        std::error_code ignored;
+        if (entry->path().extension() == database_extension && !entry->is_regular_file(ignored))
+            return "the database " + quoted(entry->path()) + " is not a file";
+    }
+    if (auto problem = trial_write(live)) return problem;
+    return profile_write_problem_now(data_folder);
+}
+
+std::optional<std::string> profile_write_problem_now(const fs::path& data_folder) {
+    struct statvfs disk {};
+    if (statvfs(data_folder.c_str(), &disk) != 0) return std::nullopt;
+    if (disk.f_flag & ST_RDONLY) return "the disk holding " + quoted(data_folder) + " is read-only";
+    const unsigned long long free_bytes = static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize;
+    if (free_bytes < least_free_bytes)
+        return "the disk holding " + quoted(data_folder) + " is full (" + std::to_string(free_bytes) + " bytes free)";
+    return std::nullopt;
+}
+
+}  // namespace veltanor

@@ -1,0 +1,20 @@
+#pragma once
+// WebKit's network process writes the pages' local storage, and holds the
+// newest records back for a moment to write several at once: they are on
+// disk only once it has closed its storage, at the latest when it ends.
+
+#include <chrono>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace veltanor {
+
+// This process's running children that are WebKit network processes.
+std::vector<pid_t> webkit_network_processes();
+
+// Runs the main loop's pending work until every process in `processes` has
+// ended, or `limit` has passed; whether they all ended.
+bool wait_for_processes_to_end(const std::vector<pid_t>& processes, std::chrono::milliseconds limit);
+
+}  // namespace veltanor
