@@ -26,6 +26,11 @@ GENERATED_FOLDERS = ["development/audio", "development/images", "development/ico
                      "development/fonts", "fonts"]
 
 
+# How the log names the outputs of each producer module.
+WHAT_PRODUCERS_MAKE = {"speech": "synthesised recordings", "sounds": "bells and other recordings",
+                       "pictures": "pictures", "files": "fonts and notes"}
+
+
 REQUIRED_TOOLS = ["festival", "hts_engine", "sox", "lame", "rsvg-convert", "cwebp", "qrencode", "optipng",
                   "woff2_compress", "woff2_decompress", "dpkg-query"]
 REQUIRED_NODE_PACKAGES = ["@twemoji/svg", "@fontsource/fredoka", "@fontsource/noto-sans-thai-looped"]
@@ -117,7 +122,7 @@ def main():
             missing = [item for item in items if not cache.has(item.key, item.ext)]
             if missing:
                 if not args.quiet:
-                    print(f"media: generating {len(missing)} {producer.__name__.split('.')[-1]} files",
+                    print(f"media: generating {len(missing)} {WHAT_PRODUCERS_MAKE[producer.__name__.split('.')[-1]]}",
                           flush=True)
                 producer.produce(missing, cache, args.jobs)
                 built += len(missing)
