@@ -24,7 +24,9 @@ fi
 
 # Informational and pedantic notes are listed; an error or a warning fails.
 lintian_notes=$(lintian --pedantic --fail-on error,warning "$deb" 2>&1)
-check "lintian --pedantic finds no error and no warning" 0 $?
+lintian_status=$?
+lintian_notes=$(grep -v "^running with root privileges" <<<"$lintian_notes")
+check "lintian --pedantic finds no error and no warning" 0 "$lintian_status"
 [ -z "$lintian_notes" ] || sed 's/^/# lintian: /' <<<"$lintian_notes"
 
 export DEBIAN_FRONTEND=noninteractive
