@@ -22,11 +22,13 @@ if dpkg -s "$package" >/dev/null 2>&1; then
   exit 1
 fi
 
-# Informational and pedantic notes are listed; an error or a warning fails.
-lintian_notes=$(lintian --pedantic --fail-on error,warning "$deb" 2>&1)
+# Informational and pedantic notes are listed; an error or a warning fails,
+# and so does a note that the program lacks a hardening of Debian's builds.
+lintian_notes=$(lintian --pedantic --display-info --fail-on error,warning "$deb" 2>&1)
 lintian_status=$?
 lintian_notes=$(grep -v "^running with root privileges" <<<"$lintian_notes")
 check "lintian --pedantic finds no error and no warning" 0 "$lintian_status"
+check "lintian finds the program hardened as Debian builds are" "" "$(grep -o 'hardening-[a-z-]*' <<<"$lintian_notes")"
 [ -z "$lintian_notes" ] || sed 's/^/# lintian: /' <<<"$lintian_notes"
 
 export DEBIAN_FRONTEND=noninteractive
