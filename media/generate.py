@@ -26,6 +26,12 @@ GENERATED_FOLDERS = ["development/audio", "development/images", "development/ico
                      "development/fonts", "fonts"]
 
 
+# How the log names the outputs of each producer module: one, and more than one.
+WHAT_PRODUCERS_MAKE = {"speech": ("synthesised recording", "synthesised recordings"),
+                       "sounds": ("bell or other recording", "bells and other recordings"),
+                       "pictures": ("picture", "pictures"), "files": ("font or note", "fonts and notes")}
+
+
 REQUIRED_TOOLS = ["festival", "hts_engine", "sox", "lame", "rsvg-convert", "cwebp", "qrencode", "optipng",
                   "woff2_compress", "woff2_decompress", "dpkg-query"]
 REQUIRED_NODE_PACKAGES = ["@twemoji/svg", "@fontsource/fredoka", "@fontsource/noto-sans-thai-looped"]
@@ -117,8 +123,8 @@ def main():
             missing = [item for item in items if not cache.has(item.key, item.ext)]
             if missing:
                 if not args.quiet:
-                    print(f"media: generating {len(missing)} {producer.__name__.split('.')[-1]} files",
-                          flush=True)
+                    one, more = WHAT_PRODUCERS_MAKE[producer.__name__.split('.')[-1]]
+                    print(f"media: generating {len(missing)} {one if len(missing) == 1 else more}", flush=True)
                 producer.produce(missing, cache, args.jobs)
                 built += len(missing)
         changed = publish(everything, cache, args.site)

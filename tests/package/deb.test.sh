@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The Debian package as a user meets it, on this machine (as root): dpkg
-# installs it and apt finds nothing missing; every library the program and
+# The Debian package as a user meets it, on this machine (as root): a
+# distribution's checks (lintian --pedantic, no error and no warning; the
+# installed desktop entry and AppStream metainfo by their validators) accept
+# it; dpkg installs it and apt finds nothing missing; every library the program and
 # WebKit's helper processes link, and the GStreamer plugins WebKit loads for
 # the recordings, belong to packages its declared dependencies bring; the
 # installed program starts on a virtual desktop from its desktop entry,
@@ -19,6 +21,15 @@ if dpkg -s "$package" >/dev/null 2>&1; then
   echo "deb.test.sh: $package is installed already; remove it first" >&2
   exit 1
 fi
+
+# Informational and pedantic notes are listed; an error or a warning fails,
+# and so does a note that the program lacks a hardening of Debian's builds.
+lintian_notes=$(lintian --pedantic --display-info --fail-on error,warning "$deb" 2>&1)
+lintian_status=$?
+lintian_notes=$(grep -v "^running with root privileges" <<<"$lintian_notes")
+check "lintian --pedantic finds no error and no warning" 0 "$lintian_status"
+check "lintian finds the program hardened as Debian builds are" "" "$(grep -o 'hardening-[a-z-]*' <<<"$lintian_notes")"
+[ -z "$lintian_notes" ] || sed 's/^/# lintian: /' <<<"$lintian_notes"
 
 export DEBIAN_FRONTEND=noninteractive
 # A run that stops early leaves the machine as it found it.
@@ -60,6 +71,9 @@ done
 check "the declared dependencies bring every library and plugin the program needs" "" "$uncovered"
 
 entry=/usr/share/applications/com.veltanor.zoviruvivizedi.desktop
+check "the installed desktop entry is valid" "" "$(desktop-file-validate "$entry" 2>&1)"
+appstreamcli validate --pedantic --no-net /usr/share/metainfo/com.veltanor.zoviruvivizedi.metainfo.xml >/dev/null 2>&1
+check "the installed AppStream metainfo is valid, pedantically" 0 $?
 command=$(sed -n 's/^Exec=//p' "$entry")
 check "the desktop entry starts the installed program" /usr/bin/veltanor "$(command -v "$command")"
 "$here/../host/virtual-desktop" -- bash -c '
