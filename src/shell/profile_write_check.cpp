@@ -25,18 +25,17 @@ constexpr std::size_t trial_bytes = 64 * 1024;
 
 std::string quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
 
-// Writes, syncs and removes a file of `trial_bytes` in `folder`.
+// Writes and removes a file of `trial_bytes` in `folder`. Not synced, to
+// keep the start quick: file systems reserve the space as they take the
+// write, and the free space is looked at besides.
 std::optional<std::string> trial_write(const fs::path& folder) {
     const fs::path trial = folder / (".write-check-" + std::to_string(getpid()));
     const int fd = open(trial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return quoted(folder) + " cannot be written: " + std::strerror(errno);
     const std::vector<char> block(trial_bytes, 0);
     int failure = 0;
-    if (write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size()))
-        failure = errno ? errno : ENOSPC;
-    else if (fsync(fd) != 0)
-        failure = errno;
-    close(fd);
+    if (write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size())) failure = errno ? errno : ENOSPC;
+    if (close(fd) != 0 && !failure) failure = errno;
     unlink(trial.c_str());
     if (failure) return quoted(folder) + " cannot be written: " + std::strerror(failure);
     return std::nullopt;

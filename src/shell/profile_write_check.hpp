@@ -2,7 +2,7 @@
 // Whether the learner's records can be written into the profile: WebKit
 // drops a write it cannot make without telling the page, so the program
 // looks for itself. At start it writes a little into the local-storage
-// folder for real; during the session it watches the disk's free space.
+// folder for real; at start and during the session it watches the disk.
 
 #include <filesystem>
 #include <optional>
