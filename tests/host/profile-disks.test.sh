@@ -73,7 +73,9 @@ umount "$data"
 image="$(mktemp)"
 spare="$(mktemp)"
 truncate -s 32M "$image" "$spare"
-if mkfs.ext4 -q -F "$image" 2>/dev/null && device=$(losetup -f --show "$image" 2>/dev/null); then
+# Two loop devices, the image on one of them at a time.
+if mkfs.ext4 -q -F "$image" 2>/dev/null && device=$(losetup -f --show "$image" 2>/dev/null) &&
+  other=$(losetup -f --show "$spare" 2>/dev/null) && losetup -d "$other"; then
   for trial in $(seq "$trials"); do
     mount "$device" "$data"
     rm -rf "$profile"
@@ -82,16 +84,15 @@ if mkfs.ext4 -q -F "$image" 2>/dev/null && device=$(losetup -f --show "$image" 2
     before=$(stat -c %d "$data")
     umount "$data"
     losetup -d "$device"
-    # The spare takes the free number, so the disk comes back under another.
-    holder=$(losetup -f --show "$spare")
-    device=$(losetup -f --show "$image")
+    losetup "$other" "$image"
+    other="$device"
+    device=$(losetup -j "$image" | cut -d: -f1)
     mount "$device" "$data"
     check "a renumbered disk ($trial): another device number" yes \
       "$([ "$(stat -c %d "$data")" != "$before" ] && echo yes)"
     check "a renumbered disk ($trial): every record is read back" '"a=first,b=just before the close"' "$(records)"
     check "a renumbered disk ($trial): nothing is put back over it" "" "$(grep "restored" "$log")"
     umount "$data"
-    losetup -d "$holder"
   done
   losetup -d "$device"
 else
