@@ -8,22 +8,16 @@
 namespace veltanor {
 namespace {
 
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-bool is_hex_digit(char c) {
-    return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool is_hex_digit(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 bool is_unreserved(char c) {
     return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '.' || c == '_' ||
            c == '~';
 }
 
-bool is_sub_delimiter(char c) {
-    return std::string_view("!$&'()*+,;=").find(c) != std::string_view::npos;
-}
+bool is_sub_delimiter(char c) { return std::string_view("!$&'()*+,;=").find(c) != std::string_view::npos; }
 
 // reg-name; an IPv4 address is one too, by its characters.
 bool is_registered_name(std::string_view name) {
@@ -53,7 +47,8 @@ bool is_future_address(std::string_view address) {
     const std::string_view version = address.substr(1, dot - 1);
     const std::string_view rest = address.substr(dot + 1);
     return std::all_of(version.begin(), version.end(), is_hex_digit) &&
-           std::all_of(rest.begin(), rest.end(), [](char c) { return is_unreserved(c) || is_sub_delimiter(c) || c == ':'; });
+           std::all_of(rest.begin(), rest.end(),
+                       [](char c) { return is_unreserved(c) || is_sub_delimiter(c) || c == ':'; });
 }
 
 bool is_ip_literal(std::string_view literal) {

@@ -56,9 +56,10 @@ struct LoopbackServer::State {
     // holds when it goes can give their places back and read their limits.
     ServerLimits limits;
     std::mutex places_mutex;
-    ConnectionSlots places;                                            // under places_mutex
-    std::unordered_map<ConnectionSlots::Id, std::function<void()>> enders;  // under places_mutex
-    ConnectionSlots::Id next_id = 0;                                   // only while accepting
+    // Under places_mutex: the places, and what ends each connection holding one.
+    ConnectionSlots places;
+    std::unordered_map<ConnectionSlots::Id, std::function<void()>> enders;
+    ConnectionSlots::Id next_id = 0;  // only while accepting
     const RequestHandler* handler = nullptr;
     // Held back so that a client can still be answered when no descriptor is left.
     int spare_descriptor = ::open("/dev/null", O_RDONLY | O_CLOEXEC);

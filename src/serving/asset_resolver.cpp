@@ -30,8 +30,8 @@ std::vector<std::uint8_t> as_bytes(const std::string& text) {
 
 }  // namespace
 
-AssetResolution resolve_asset(std::string_view request_path, const AssetSource& source,
-                              const SecurityOptions* security, MediaTyping typing) {
+AssetResolution resolve_asset(std::string_view request_path, const AssetSource& source, const SecurityOptions* security,
+                              MediaTyping typing) {
     const std::string path = decoded_path(request_path);
     const std::array<std::string, 4> candidates = {asset_key_for(path), asset_key_for(path + ".html"),
                                                    asset_key_for(path + "/index.html"), asset_key_for("index.html")};

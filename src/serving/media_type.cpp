@@ -92,7 +92,7 @@ std::optional<std::string_view> sniffed_type(std::span<const std::uint8_t> body,
     for (const Signature& signature : signatures) {
         if (starts_with_bytes(body, signature.offset, signature.bytes)) {
             return registered_fonts && !signature.registered_type.empty() ? signature.registered_type
-                                                                           : signature.media_type;
+                                                                          : signature.media_type;
         }
     }
     return std::nullopt;

@@ -361,8 +361,7 @@ TEST_F(RunningServer, RefusesWhatItDoesNotServeAndLabelsWhatItServes) {
              {"OPTIONS * HTTP/1.1\r\nHost: x\r\n" + close, "HTTP/1.1 405 Method Not Allowed", "Allow: GET, HEAD"},
              {"DELETE /index.html HTTP/1.1\r\nHost: x\r\n" + close, "HTTP/1.1 405 Method Not Allowed",
               "Allow: GET, HEAD"},
-             {"BREW /index.html HTTP/1.1\r\nHost: x\r\n" + close, "HTTP/1.1 501 Not Implemented",
-              "Content-Length: 0"},
+             {"BREW /index.html HTTP/1.1\r\nHost: x\r\n" + close, "HTTP/1.1 501 Not Implemented", "Content-Length: 0"},
              {"GET / HTTP/1.1\r\nHost: a b\r\n" + close, "HTTP/1.1 400 Bad Request", "Content-Length: 0"},
              // A missing picture gets the root page, labelled as the page it is.
              {"GET /development/images/flags/missing.svg HTTP/1.1\r\nHost: x\r\n" + close, "HTTP/1.1 200 OK",
