@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
@@ -24,31 +25,45 @@ constexpr std::size_t read_chunk = 16 * 1024;
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 public:
     HttpConnection(net::ip::tcp::socket socket, const RequestHandler& handler, const ServerLimits& limits,
-                   std::function<void()> on_closed)
-        : stream_(std::move(socket)), handler_(handler), limits_(limits), on_closed_(std::move(on_closed)) {}
-    ~HttpConnection() { on_closed_(); }
+                   ConnectionReports reports)
+        : stream_(std::move(socket)), handler_(handler), limits_(limits), reports_(std::move(reports)) {}
+    ~HttpConnection() { reports_.closed(); }
     HttpConnection(const HttpConnection&) = delete;
     HttpConnection& operator=(const HttpConnection&) = delete;
 
     void next_request() {
+        reports_.waiting_on_client();
         reader_.emplace(limits_.request);
         stream_.expires_after(limits_.request_deadline);
         take_buffered();
+    }
+
+    // Closes the connection on its own strand, whatever it is waiting for;
+    // the pending operation ends with an error and the connection with it.
+    std::function<void()> ender() {
+        // It holds no executor of its own: the server may keep it past the io_context.
+        return [weak = weak_from_this()] {
+            if (const auto self = weak.lock()) {
+                net::post(self->stream_.get_executor(), [self] { self->stream_.close(); });
+            }
+        };
     }
 
 private:
     void take_buffered() {
         const net::const_buffer bytes = buffer_.data();
         buffer_.consume(reader_->take({static_cast<const char*>(bytes.data()), bytes.size()}));
-        switch (reader_->state()) {
-        case RequestReader::State::reading:
+        if (reader_->state() == RequestReader::State::reading) {
             read_more();
             return;
-        case RequestReader::State::refused:
+        }
+        if (!reports_.answering()) {
+            stream_.close();  // its place went to a newcomer
+            return;
+        }
+        if (reader_->state() == RequestReader::State::refused) {
             respond(reader_->refusal(), false, false);
             return;
-        case RequestReader::State::complete:
-            break;
         }
         const HttpRequestHead head = reader_->head();
         AssetResponse response = handler_(head);
@@ -87,6 +102,7 @@ private:
                              beast::error_code ignored;
                              self->stream_.socket().shutdown(net::ip::tcp::socket::shutdown_send, ignored);
                              self->stream_.expires_after(self->limits_.request_deadline);
+                             self->reports_.waiting_on_client();
                              self->drain();
                          });
     }
@@ -110,7 +126,7 @@ private:
     beast::tcp_stream stream_;
     const RequestHandler& handler_;
     const ServerLimits& limits_;
-    std::function<void()> on_closed_;
+    ConnectionReports reports_;
     beast::flat_buffer buffer_;
     std::optional<RequestReader> reader_;
     AssetResponse response_;
@@ -121,9 +137,11 @@ private:
 
 }  // namespace
 
-void serve_connection(net::ip::tcp::socket socket, const RequestHandler& handler, const ServerLimits& limits,
-                      std::function<void()> on_closed) {
-    std::make_shared<HttpConnection>(std::move(socket), handler, limits, std::move(on_closed))->next_request();
+std::function<void()> serve_connection(net::ip::tcp::socket socket, const RequestHandler& handler,
+                                       const ServerLimits& limits, ConnectionReports reports) {
+    const auto connection = std::make_shared<HttpConnection>(std::move(socket), handler, limits, std::move(reports));
+    connection->next_request();
+    return connection->ender();
 }
 
 void turn_away(int descriptor, const AssetResponse& response) {

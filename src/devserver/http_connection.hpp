@@ -9,10 +9,21 @@
 
 namespace veltanor {
 
-// Answers on `socket` until the connection ends, then calls `on_closed`.
+// What a connection tells the server's places of itself (connection_slots.hpp).
+struct ConnectionReports {
+    // It waits on its client from now.
+    std::function<void()> waiting_on_client;
+    // It has a whole request; false: its place is gone, and it ends unanswered.
+    std::function<bool()> answering;
+    // It has ended.
+    std::function<void()> closed;
+};
+
+// Answers on `socket` until the connection ends, telling `reports` as it
+// goes. Returns what ends the connection early, from any thread.
 // `handler` and `limits` must outlive the connection.
-void serve_connection(boost::asio::ip::tcp::socket socket, const RequestHandler& handler, const ServerLimits& limits,
-                      std::function<void()> on_closed);
+std::function<void()> serve_connection(boost::asio::ip::tcp::socket socket, const RequestHandler& handler,
+                                       const ServerLimits& limits, ConnectionReports reports);
 
 // Sends `response` (a refusal without body) on a descriptor without waiting,
 // and closes it.

@@ -4,16 +4,19 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
+#include "src/devserver/connection_slots.hpp"
 #include "src/devserver/http_connection.hpp"
 
 namespace veltanor {
@@ -36,7 +39,7 @@ const AssetResponse service_unavailable{503, "Service Unavailable", {}, {}};
 }  // namespace
 
 struct LoopbackServer::State {
-    explicit State(const ServerLimits& chosen) : limits(chosen) {}
+    explicit State(const ServerLimits& chosen) : limits(chosen), places(chosen.max_connections) {}
     ~State() {
         if (spare_descriptor >= 0) {
             ::close(spare_descriptor);
@@ -46,11 +49,17 @@ struct LoopbackServer::State {
     void accept();
     void on_accepted(tcp::socket socket);
     bool turn_away_with_spare();
+    std::optional<std::function<void()>> take_place(ConnectionSlots::Id id);
+    ConnectionReports reports_of(ConnectionSlots::Id id);
 
     // Declared in this order so that the connections the io_context still
-    // holds when it goes can count themselves off and read their limits.
+    // holds when it goes can give their places back and read their limits.
     ServerLimits limits;
-    std::atomic<std::size_t> open_connections{0};
+    std::mutex places_mutex;
+    // Under places_mutex: the places, and what ends each connection holding one.
+    ConnectionSlots places;
+    std::unordered_map<ConnectionSlots::Id, std::function<void()>> enders;
+    ConnectionSlots::Id next_id = 0;  // only while accepting
     const RequestHandler* handler = nullptr;
     // Held back so that a client can still be answered when no descriptor is left.
     int spare_descriptor = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -82,16 +91,58 @@ void LoopbackServer::State::accept() {
 }
 
 void LoopbackServer::State::on_accepted(tcp::socket socket) {
-    if (open_connections.fetch_add(1) >= limits.max_connections) {
-        open_connections.fetch_sub(1);
+    const ConnectionSlots::Id id = next_id++;
+    const std::optional<std::function<void()>> end_displaced = take_place(id);
+    if (!end_displaced) {
         turn_away(socket.release(), service_unavailable);
         return;
+    }
+    if (*end_displaced) {
+        (*end_displaced)();
     }
     boost::system::error_code ignored;
     // Each response leaves in one write; with nothing small left behind, the
     // tail of a large one need not wait for an acknowledgement either.
     socket.set_option(tcp::no_delay(true), ignored);
-    serve_connection(std::move(socket), *handler, limits, [this] { open_connections.fetch_sub(1); });
+    std::function<void()> ender = serve_connection(std::move(socket), *handler, limits, reports_of(id));
+    const std::lock_guard lock(places_mutex);
+    if (places.holds(id)) {  // else it has ended already
+        enders.emplace(id, std::move(ender));
+    }
+}
+
+// Nothing when no place can be had; else what ends the connection that gave
+// its place up, if one did.
+std::optional<std::function<void()>> LoopbackServer::State::take_place(ConnectionSlots::Id id) {
+    const std::lock_guard lock(places_mutex);
+    const ConnectionSlots::Admission admission = places.admit(id);
+    if (!admission.admitted) {
+        return std::nullopt;
+    }
+    std::function<void()> end_displaced;
+    if (admission.displaced) {
+        if (const auto found = enders.find(*admission.displaced); found != enders.end()) {
+            end_displaced = std::move(found->second);
+            enders.erase(found);
+        }
+    }
+    return end_displaced;
+}
+
+ConnectionReports LoopbackServer::State::reports_of(ConnectionSlots::Id id) {
+    return {[this, id] {
+                const std::lock_guard lock(places_mutex);
+                places.wait_on_client(id);
+            },
+            [this, id] {
+                const std::lock_guard lock(places_mutex);
+                return places.start_answer(id);
+            },
+            [this, id] {
+                const std::lock_guard lock(places_mutex);
+                places.release(id);
+                enders.erase(id);
+            }};
 }
 
 // With no descriptor left, the client waiting longest is answered 503 through

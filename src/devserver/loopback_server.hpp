@@ -17,7 +17,9 @@ using RequestHandler = std::function<AssetResponse(const HttpRequestHead&)>;
 
 struct ServerLimits {
     RequestLimits request;
-    // Clients beyond this many open connections get 503 and are closed.
+    // Places for open connections. A newcomer finding none free takes the
+    // place of the connection that has waited longest on its client, which
+    // is closed; it gets 503 only while every place is being answered.
     std::size_t max_connections = 128;
     // For the whole head and any body of each request, counting the wait for
     // it on a kept connection: a client that trickles its head is dropped.

@@ -4,6 +4,7 @@
 #include <boost/beast/http.hpp>
 
 #include "src/devserver/discarded_body.hpp"
+#include "src/devserver/host_field.hpp"
 
 namespace veltanor {
 
@@ -96,11 +97,14 @@ std::size_t RequestReader::take(std::string_view bytes) {
         if (in_head && parser.is_header_done()) {
             const auto& message = parser.get();
             // No request here needs a chunked body; other versions are not ours.
-            // HTTP/1.1 names its host exactly once; no version may name two.
+            // HTTP/1.1 names its host exactly once; no version may name two,
+            // or one that is no host.
             const std::size_t hosts = message.count(http::field::host);
+            const auto host = message[http::field::host];
             if ((message.version() != 10 && message.version() != 11) ||
                 message.count(http::field::transfer_encoding) != 0 || hosts > 1 ||
-                (message.version() == 11 && hosts == 0)) {
+                (message.version() == 11 && hosts == 0) ||
+                (hosts == 1 && !is_valid_host_field({host.data(), host.size()}))) {
                 refuse(400);
                 break;
             }

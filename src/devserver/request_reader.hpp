@@ -38,7 +38,7 @@ public:
     bool keeps_connection() const;
     // Once refused: 400 for a head that is malformed, too long, announces a
     // chunked or conflicting body length, folds a header line, or names no
-    // host (HTTP/1.1) or two; 413 for a body above the limit.
+    // host (HTTP/1.1), two, or an invalid one; 413 for a body above the limit.
     AssetResponse refusal() const;
 
 private:

@@ -1,5 +1,6 @@
 // veltanor-serve: the embedded site over HTTP on 127.0.0.1, answered by the
-// desktop host's own serving rules, for browser tests and for developers.
+// desktop host's own serving rules (GET and HEAD only, each body labelled by
+// the file served: site_answer.hpp), for browser tests and for developers.
 //   veltanor-serve [--port N]     (N = 0 picks a free port)
 // The first line on standard output is the address it listens on.
 #include <charconv>
@@ -10,7 +11,7 @@
 #include <system_error>
 
 #include "src/devserver/loopback_server.hpp"
-#include "src/serving/asset_request.hpp"
+#include "src/devserver/site_answer.hpp"
 #include "store/embedded_asset_store.hpp"
 
 namespace {
@@ -47,11 +48,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
 
         const EmbeddedAssetStore store = embedded_site_store();
-        const ServingSettings settings{origin, nullptr};
-        server.serve([&](const HttpRequestHead& head) {
-            return respond_to_request_text(request_address(head, origin), head.method, head.headers, store,
-                                           settings);
-        });
+        server.serve([&](const HttpRequestHead& head) { return answer_site_request(head, store, origin); });
     } catch (const std::system_error& error) {
         std::fprintf(stderr, "veltanor-serve: %s\n", error.what());
         return 1;

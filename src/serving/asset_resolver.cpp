@@ -30,8 +30,8 @@ std::vector<std::uint8_t> as_bytes(const std::string& text) {
 
 }  // namespace
 
-AssetResolution resolve_asset(std::string_view request_path, const AssetSource& source,
-                              const SecurityOptions* security) {
+AssetResolution resolve_asset(std::string_view request_path, const AssetSource& source, const SecurityOptions* security,
+                              MediaTyping typing) {
     const std::string path = decoded_path(request_path);
     const std::array<std::string, 4> candidates = {asset_key_for(path), asset_key_for(path + ".html"),
                                                    asset_key_for(path + "/index.html"), asset_key_for("index.html")};
@@ -53,7 +53,8 @@ AssetResolution resolve_asset(std::string_view request_path, const AssetSource& 
         } else {
             asset.body = std::move(*file);
         }
-        asset.media_type = media_type_for(asset.body, path);
+        asset.media_type = typing == MediaTyping::by_served_file ? served_file_media_type(asset.body, key)
+                                                                 : media_type_for(asset.body, path);
         return asset;
     }
     return AssetNotFound{path};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "context/security_options.hpp"
+#include "src/serving/media_type.hpp"
 #include "store/asset_source.hpp"
 
 namespace veltanor {
@@ -30,6 +31,7 @@ using AssetResolution = std::variant<ResolvedAsset, AssetNotFound>;
 // then the first of path, path + ".html", path + "/index.html" and
 // "/index.html" that the store yields. `security` may be null: no policy.
 AssetResolution resolve_asset(std::string_view request_path, const AssetSource& source,
-                              const SecurityOptions* security = nullptr);
+                              const SecurityOptions* security = nullptr,
+                              MediaTyping typing = MediaTyping::by_requested_path);
 
 }  // namespace veltanor

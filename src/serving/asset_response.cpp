@@ -27,7 +27,7 @@ AssetResponse respond_to_asset_request(const AssetRequest& request, const AssetS
     }
 
     AssetResolution resolution = resolve_asset(request_path_of(request.address, settings.origin), source,
-                                               settings.security);
+                                               settings.security, settings.media_typing);
     if (auto* asset = std::get_if<ResolvedAsset>(&resolution)) {
         response.status = 200;
         response.reason = "OK";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "context/security_options.hpp"
+#include "src/serving/media_type.hpp"
 #include "store/asset_source.hpp"
 
 namespace veltanor {
@@ -37,6 +38,7 @@ struct ServingSettings {
     std::string_view origin;
     // The configuration's security options; null serves with none.
     const SecurityOptions* security = nullptr;
+    MediaTyping media_typing = MediaTyping::by_requested_path;
 };
 
 // Status 200 with the file, or 500 when not even the root page can be read.

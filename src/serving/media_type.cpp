@@ -51,6 +51,8 @@ struct Signature {
     std::size_t offset;
     std::string_view bytes;
     std::string_view media_type;
+    // The registered type where the host's own is an older one (fonts, RFC 8081).
+    std::string_view registered_type = {};
 };
 
 using namespace std::string_view_literals;
@@ -73,23 +75,24 @@ constexpr std::array signatures = {
     Signature{0, "OggS\x00"sv, "application/ogg"sv},
     Signature{0, "fLaC"sv, "audio/flac"sv},
     Signature{0, "MThd\x00\x00\x00\x06"sv, "audio/midi"sv},
-    Signature{0, "wOFF"sv, "application/font-woff"sv},
-    Signature{0, "wOF2\x00\x01\x00\x00"sv, "application/font-woff"sv},
-    Signature{0, "\x00\x01\x00\x00\x00"sv, "application/font-sfnt"sv},
-    Signature{0, "OTTO"sv, "application/font-sfnt"sv},
+    Signature{0, "wOFF"sv, "application/font-woff"sv, "font/woff"sv},
+    Signature{0, "wOF2\x00\x01\x00\x00"sv, "application/font-woff"sv, "font/woff2"sv},
+    Signature{0, "\x00\x01\x00\x00\x00"sv, "application/font-sfnt"sv, "font/ttf"sv},
+    Signature{0, "OTTO"sv, "application/font-sfnt"sv, "font/otf"sv},
     Signature{0, "\x1F\x8B\x08"sv, "application/x-gzip"sv},
     Signature{0, "PK\x03\x04"sv, "application/zip"sv},
     Signature{0, "Rar!\x1A\x07"sv, "application/x-rar-compressed"sv},
     Signature{0, "\x00\x61\x73\x6D"sv, "application/wasm"sv},
 };
 
-std::optional<std::string_view> sniffed_type(std::span<const std::uint8_t> body) {
+std::optional<std::string_view> sniffed_type(std::span<const std::uint8_t> body, bool registered_fonts) {
     if (looks_like_html(body)) {
         return "text/html";
     }
     for (const Signature& signature : signatures) {
         if (starts_with_bytes(body, signature.offset, signature.bytes)) {
-            return signature.media_type;
+            return registered_fonts && !signature.registered_type.empty() ? signature.registered_type
+                                                                          : signature.media_type;
         }
     }
     return std::nullopt;
@@ -114,22 +117,30 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 16> extensio
     {"txt", "text/plain"},
 }};
 
-}  // namespace
-
-std::string_view media_type_for(std::span<const std::uint8_t> body, std::string_view requested_path) {
-    if (!requested_path.ends_with(".svg")) {
-        if (const auto sniffed = sniffed_type(body); sniffed && *sniffed != plain_text) {
+std::string_view typed_by(std::span<const std::uint8_t> body, std::string_view path, bool registered_fonts) {
+    if (!path.ends_with(".svg")) {
+        if (const auto sniffed = sniffed_type(body, registered_fonts); sniffed && *sniffed != plain_text) {
             return *sniffed;
         }
     }
-    const std::size_t dot = requested_path.rfind('.');
-    const std::string_view extension = dot == std::string_view::npos ? requested_path : requested_path.substr(dot + 1);
+    const std::size_t dot = path.rfind('.');
+    const std::string_view extension = dot == std::string_view::npos ? path : path.substr(dot + 1);
     for (const auto& [known, media_type] : extension_types) {
         if (extension == known) {
             return media_type;
         }
     }
     return "text/html";
+}
+
+}  // namespace
+
+std::string_view media_type_for(std::span<const std::uint8_t> body, std::string_view requested_path) {
+    return typed_by(body, requested_path, false);
+}
+
+std::string_view served_file_media_type(std::span<const std::uint8_t> body, std::string_view served_key) {
+    return typed_by(body, served_key, true);
 }
 
 }  // namespace veltanor

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -123,6 +124,11 @@ TEST(RequestReader, AnswersTheSameHoweverTheHeadIsCut) {
 TEST(RequestReader, HttpOnePointOneNamesItsHostOnce) {
     for (const auto& [text, state] : std::vector<std::pair<std::string, RequestReader::State>>{
              {"GET / HTTP/1.1\r\n\r\n", RequestReader::State::refused},
+             // A host that is none (host_field.hpp), in either version.
+             {"GET / HTTP/1.1\r\nHost: a b\r\n\r\n", RequestReader::State::refused},
+             {"GET / HTTP/1.0\r\nHost: a/b\r\n\r\n", RequestReader::State::refused},
+             {"GET / HTTP/1.1\r\nHost: [::1]:8765\r\n\r\n", RequestReader::State::complete},
+             {"GET / HTTP/1.1\r\nHost:\r\n\r\n", RequestReader::State::complete},
              {"GET / HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n", RequestReader::State::refused},
              {"GET / HTTP/1.1\r\nHost: a\r\nHost: a\r\n\r\n", RequestReader::State::refused},
              {"GET / HTTP/1.0\r\nHost: a\r\nHost: b\r\n\r\n", RequestReader::State::refused},
@@ -195,7 +201,7 @@ std::string exchange_on(std::uint16_t port, const std::string& request) {
 
 // The sockets of `socks` that became readable within `patience`, once at
 // least `wanted` of them have (or the time is up).
-std::vector<int> readable(const std::vector<int>& socks, std::size_t wanted, std::chrono::seconds patience) {
+std::vector<int> readable(const std::vector<int>& socks, std::size_t wanted, std::chrono::milliseconds patience) {
     std::vector<pollfd> polled;
     for (const int sock : socks) {
         polled.push_back({sock, POLLIN, 0});
@@ -339,6 +345,38 @@ TEST_F(RunningServer, HeadHasNoBodyAndUnreadableRequestsGet400) {
     }
 }
 
+// What a careful HTTP server answers where the serving rules alone would give
+// the root page or mislabel a file.
+TEST_F(RunningServer, RefusesWhatItDoesNotServeAndLabelsWhatItServes) {
+    struct CarefulCase {
+        std::string request;
+        std::string status_line;
+        std::string header_line;  // one the answer must carry
+    };
+    const std::string close = "Connection: close\r\n\r\n";
+    for (const CarefulCase& c : std::vector<CarefulCase>{
+             // 200 to CONNECT would mean a tunnel was made.
+             {"CONNECT 127.0.0.1:9 HTTP/1.1\r\nHost: 127.0.0.1:9\r\n" + close, "HTTP/1.1 405 Method Not Allowed",
+              "Allow: GET, HEAD"},
+             {"OPTIONS * HTTP/1.1\r\nHost: x\r\n" + close, "HTTP/1.1 405 Method Not Allowed", "Allow: GET, HEAD"},
+             {"DELETE /index.html HTTP/1.1\r\nHost: x\r\n" + close, "HTTP/1.1 405 Method Not Allowed",
+              "Allow: GET, HEAD"},
+             {"BREW /index.html HTTP/1.1\r\nHost: x\r\n" + close, "HTTP/1.1 501 Not Implemented", "Content-Length: 0"},
+             {"GET / HTTP/1.1\r\nHost: a b\r\n" + close, "HTTP/1.1 400 Bad Request", "Content-Length: 0"},
+             // A missing picture gets the root page, labelled as the page it is.
+             {"GET /development/images/flags/missing.svg HTTP/1.1\r\nHost: x\r\n" + close, "HTTP/1.1 200 OK",
+              "Content-Type: text/html"},
+             {"GET /development/images/flags/en.svg HTTP/1.1\r\nHost: x\r\n" + close, "HTTP/1.1 200 OK",
+              "Content-Type: image/svg+xml"},
+             {"GET /fonts/Andika-Regular.woff2 HTTP/1.1\r\nHost: x\r\n" + close, "HTTP/1.1 200 OK",
+              "Content-Type: font/woff2"}}) {
+        const std::string reply = exchange(c.request);
+        const std::string head = reply.substr(0, reply.find("\r\n\r\n") + 2);
+        EXPECT_TRUE(head.starts_with(c.status_line + "\r\n")) << c.request << head;
+        EXPECT_NE(head.find("\r\n" + c.header_line + "\r\n"), std::string::npos) << c.request << head;
+    }
+}
+
 // The server's limits, each against a request that broke them before.
 const std::string small_file = "/development/js/speech-prompt-config.js";
 
@@ -363,7 +401,7 @@ TEST_F(RunningServer, BodiesAreDroppedAsTheyStreamAndLongOnesRefused) {
     const std::string reply =
         exchange("POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 1048576\r\n\r\n" + std::string(1 << 20, 'b') + "GET " +
                  small_file + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
-    EXPECT_TRUE(reply.starts_with("HTTP/1.1 200 OK\r\n")) << reply.substr(0, 200);
+    EXPECT_TRUE(reply.starts_with("HTTP/1.1 405 Method Not Allowed\r\n")) << reply.substr(0, 200);
     EXPECT_NE(reply.find("HTTP/1.1 200 OK\r\n", 1), std::string::npos);
     EXPECT_NE(reply.find("Connection: close"), std::string::npos);
 }
@@ -438,23 +476,61 @@ bool answered_again(std::uint16_t port) {
     return reply.starts_with("HTTP/1.1 200 OK\r\n");
 }
 
+// Whether each of `socks` is closed by the server within `patience`.
+bool all_closed(const std::vector<int>& socks, std::chrono::seconds patience) {
+    if (readable(socks, socks.size(), patience).size() != socks.size()) {
+        return false;
+    }
+    return std::all_of(socks.begin(), socks.end(), [](int sock) { return read_once(sock).empty(); });
+}
+
 TEST(ServerLimits, ManyIdleClientsHoldNeitherThreadsNorTheServer) {
     const SpawnedServer server;
     std::vector<int> idle;
     for (int client = 0; client < 200; ++client) {
         idle.push_back(connect_to(server.port));
     }
-    // 128 connections are served; the rest are told at once.
-    const std::vector<int> told = readable(idle, 72, std::chrono::seconds(10));
-    EXPECT_GE(told.size(), 72u);
-    for (const int sock : told) {
-        EXPECT_EQ(read_once(sock), busy_503);
-    }
+    // 128 places: each client beyond them takes the place of the one that has
+    // been idle longest, which is closed; the newest 128 stay.
+    const std::vector<int> oldest(idle.begin(), idle.begin() + 72);
+    EXPECT_TRUE(all_closed(oldest, std::chrono::seconds(10)));
+    EXPECT_TRUE(readable(std::vector<int>(idle.begin() + 72, idle.end()), 1, std::chrono::milliseconds(200)).empty());
     EXPECT_LE(process_status(server.pid, "Threads"), 8);
     for (const int sock : idle) {
         close(sock);
     }
     EXPECT_TRUE(answered_again(server.port));
+}
+
+// 128 clients that send their heads a byte now and then held every place for
+// the whole request deadline, and every new client got 503.
+TEST(ServerLimits, ClientsTricklingTheirHeadsGiveWayToNewOnes) {
+    const SpawnedServer server;
+    std::vector<int> slow;
+    for (int client = 0; client < 128; ++client) {
+        slow.push_back(connect_to(server.port));
+        send_text(slow.back(), "GET " + small_file + " HTTP/1.1\r\nHo");
+    }
+    // New clients are answered at once. They keep their connections, so
+    // each needs a place of its own.
+    std::vector<int> fresh;
+    for (int client = 0; client < 8; ++client) {
+        fresh.push_back(connect_to(server.port));
+        send_text(fresh.back(), "GET " + small_file + " HTTP/1.1\r\nHost: x\r\n\r\n");
+        const std::string reply = read_once(fresh.back());
+        EXPECT_TRUE(reply.starts_with("HTTP/1.1 200 OK\r\n")) << client << ": " << reply.substr(0, 100);
+    }
+    // The eight that had waited longest made way; the newest still holds its
+    // place and is answered once its head is whole.
+    EXPECT_TRUE(all_closed(std::vector<int>(slow.begin(), slow.begin() + 8), std::chrono::seconds(10)));
+    send_text(slow.back(), "st: x\r\nConnection: close\r\n\r\n");
+    EXPECT_TRUE(read_once(slow.back()).starts_with("HTTP/1.1 200 OK\r\n"));
+    for (const int sock : slow) {
+        close(sock);
+    }
+    for (const int sock : fresh) {
+        close(sock);
+    }
 }
 
 TEST(ServerLimits, OutOfDescriptorsItRestsAnswersAndRecovers) {

@@ -72,5 +72,25 @@ TEST(MediaType, SignaturesFirstThenTheExtensionTableThenHtml) {
     }
 }
 
+// The development server types the file it serves, by the same rules, with
+// the registered font types.
+TEST(MediaType, ServedFilesGetTheRegisteredFontTypes) {
+    using namespace std::string_literals;
+    const std::vector<TypeCase> cases = {
+        {"wOF2\0\1\0\0"s, "/fonts/Andika-Regular.woff2", "font/woff2"},
+        {"wOFF\0\1\0\0"s, "/fonts/a.woff", "font/woff"},
+        {"\0\1\0\0\0"s, "/development/fonts/a.ttf", "font/ttf"},
+        {"OTTO\0"s, "/fonts/a.otf", "font/otf"},
+        // Every other kind as media_type_for gives it.
+        {"<!DOCTYPE html>", "/index.html", "text/html"},
+        {"<!-- flag --><svg/>", "/development/images/flags/en.svg", "image/svg+xml"},
+        {"ID3\x04"s, "/development/audio/sounds/score-bell.mp3", "audio/mpeg"},
+        {"window.x = 1;", "/development/js/audio.js", "text/javascript"},
+    };
+    for (const TypeCase& c : cases) {
+        EXPECT_EQ(served_file_media_type(bytes_of(c.body), c.path), c.expected) << "key \"" << c.path << "\"";
+    }
+}
+
 }  // namespace
 }  // namespace veltanor::testing

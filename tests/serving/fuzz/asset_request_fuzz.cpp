@@ -1,17 +1,19 @@
 // libFuzzer target: arbitrary request addresses, methods and headers (or a
-// raw HTTP request head, as the development server reads it) through the
-// serving rules, with and without configured security options.
+// raw HTTP request head, read and answered as the development server does)
+// through the serving rules, with and without configured security options.
 //
 // Input: byte 0 picks the form (bit 0: raw HTTP head, bit 1: security
-// options on, bit 2: a request record made without the checks of
-// make_asset_request); the rest is either the head (the blank line that ends
-// it is added), or lines: address, method, then "name:value" headers.
+// options on, except for a raw head, bit 2: a request record made without
+// the checks of make_asset_request); the rest is either the head (the blank
+// line that ends it is added), or lines: address, method, then "name:value"
+// headers.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "src/devserver/request_reader.hpp"
+#include "src/devserver/site_answer.hpp"
 #include "src/serving/asset_request.hpp"
 #include "tests/serving/serving_fixture.hpp"
 
@@ -59,7 +61,12 @@ std::string_view next_line(std::string_view& rest) {
     return line;
 }
 
-void check(const AssetResponse& response, std::string_view origin) {
+void check(const AssetResponse& response, std::string_view origin, bool development_server = false) {
+    // The development server alone refuses methods, with no body.
+    if (development_server && (response.status == 405 || response.status == 501)) {
+        if (!response.body.empty()) std::abort();
+        return;
+    }
     // The fixture holds a readable root page, so nothing is ever a 500.
     if (response.status == 400) {
         if (!response.body.empty() || !response.headers.empty()) std::abort();
@@ -85,14 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if ((form & 1) != 0) {
         const std::string_view dev_origin = "http://127.0.0.1:8765";
-        const ServingSettings dev_settings{dev_origin, settings.security};
         RequestReader reader(RequestLimits{});
         reader.take(std::string(rest) + "\r\n");
         if (reader.state() == RequestReader::State::complete) {
-            const HttpRequestHead head = reader.head();
-            check(respond_to_request_text(request_address(head, dev_origin), head.method, head.headers, store,
-                                          dev_settings),
-                  dev_origin);
+            check(answer_site_request(reader.head(), store, dev_origin), dev_origin, true);
         } else if (reader.state() == RequestReader::State::refused) {
             const AssetResponse refusal = reader.refusal();
             if ((refusal.status != 400 && refusal.status != 413) || !refusal.body.empty()) std::abort();
