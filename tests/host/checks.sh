@@ -20,6 +20,16 @@ check_match() {  # check_match NAME PATTERN ACTUAL  (extended regular expression
   fi
 }
 
+skipped=77
+
+# in_own_mount_namespace "$@" (first thing in a test script): the script again
+# in a mount namespace of its own, so the file systems it mounts go with it;
+# skipped where it may not have one.
+in_own_mount_namespace() {
+  [ "${VELTANOR_OWN_MOUNTS:-}" = 1 ] && return 0
+  VELTANOR_OWN_MOUNTS=1 exec unshare --mount --propagation private -- "$0" "$@" 2>/dev/null || exit "$skipped"
+}
+
 finish() {
   if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed"

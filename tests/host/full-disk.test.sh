@@ -8,13 +8,9 @@
 # Needs to mount a file system: run as root (the test is skipped otherwise).
 # usage (inside tests/host/virtual-desktop): full-disk.test.sh BIN-FOLDER
 set -uo pipefail
-skipped=77
-if [ "${VELTANOR_OWN_MOUNTS:-}" != 1 ]; then
-  # A mount namespace of its own: the file system goes with the test.
-  VELTANOR_OWN_MOUNTS=1 exec unshare --mount --propagation private -- "$0" "$@" 2>/dev/null || exit "$skipped"
-fi
 bin="$1"
 . "$(dirname "$0")/checks.sh"
+in_own_mount_namespace "$@"
 results() { sed -n 's/^probe-result: //p'; }
 
 data="$XDG_DATA_HOME"

@@ -8,13 +8,9 @@
 # the renumbered disk needs loop devices (that case is skipped without them).
 # usage (inside tests/host/virtual-desktop): profile-disks.test.sh BIN-FOLDER
 set -uo pipefail
-skipped=77
-if [ "${VELTANOR_OWN_MOUNTS:-}" != 1 ]; then
-  # A mount namespace of its own: the file systems go with the test.
-  VELTANOR_OWN_MOUNTS=1 exec unshare --mount --propagation private -- "$0" "$@" 2>/dev/null || exit "$skipped"
-fi
 bin="$1"
 . "$(dirname "$0")/checks.sh"
+in_own_mount_namespace "$@"
 . "$(dirname "$0")/storage-checks.sh"
 data="$XDG_DATA_HOME"
 mount -t tmpfs -o size=16m tmpfs "$data" || { echo "cannot mount a file system here: skipped"; exit "$skipped"; }
