@@ -700,8 +700,22 @@
 
   // ---- page load ----
 
+  // A whiteboard's picture has no source until a word is shown on it, and
+  // markup allows no picture without one: each is made here, ahead of its
+  // letter row.
+  function addWhiteboardPicture(sectionId, pictureId) {
+    const picture = document.createElement('img');
+    picture.id = pictureId;
+    picture.alt = '';
+    const section = document.getElementById(sectionId);
+    section.insertBefore(picture, section.firstChild);
+    return picture;
+  }
+
   function findElements() {
     const byId = (id) => document.getElementById(id);
+    addWhiteboardPicture('presentation', 'object-image');
+    addWhiteboardPicture('reading-presentation', 'reading-object-image');
     return {
       canvas: byId('app-canvas'),
       objectImage: byId('object-image'),
