@@ -101,6 +101,11 @@ function rewardsGiven(all) {
   return rewardsShown(all, 'typing-monitor');
 }
 
+// Where a restart of the program continues.
+function storedPlace(page) {
+  return page.evaluate(() => localStorage.getItem('veltanor.module.current.v1'));
+}
+
 function storedFlags(page) {
   return page.evaluate(() => [localStorage.getItem('veltanor.module3.section1.completed'),
     localStorage.getItem('veltanor.module3.completed')]);
@@ -183,6 +188,7 @@ describe('Module 3', { concurrency: true }, () => {
       await waitForPlay(log, 'audio/teacher/typing/here-we-go.mp3', { from });
       assert.deepEqual(rewardsGiven(await events(page)), ['shake', 'shake over', 'rainbow', 'rainbow over']);
       assert.deepEqual(await storedFlags(page), ['1', null], 'the copy section\'s flag, before the memory section');
+      assert.equal(await storedPlace(page), '{"module":3,"section":2}', 'a restart continues in the memory section');
       assert.ok(await page.evaluate(() => document.body.classList.contains('module3-section2')));
       assert.equal(await stripLabel(page), '0 of 2 completed');
       const memory = played(log, from);
@@ -236,6 +242,7 @@ describe('Module 3', { concurrency: true }, () => {
       await page.waitForFunction(() => window.__events.some((event) => event.on === 'farewell-layer' && / show-waving/.test(event.value)),
         null, { timeout: LONG_MS });
       assert.deepEqual(await storedFlags(page), [null, '1'], 'only the memory section\'s flag');
+      assert.equal(await storedPlace(page), '{"module":1,"section":1}', 'after the course a restart begins again at Module 1');
       assert.ok(await page.evaluate(() => document.body.classList.contains('module3-completed')));
 
       const all = await events(page);
