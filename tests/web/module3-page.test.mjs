@@ -42,10 +42,10 @@ function recordKeysAndFlashes() {
 }
 
 // The recorder also follows the monitor, which is what shakes, and the farewell layer.
-function openModule3(query, { random, course, locale } = {}) {
+function openModule3(query, { random, course, locale, viewport } = {}) {
   return openModulePage(session.browser, new URL(`development/module3.html${query}`, session.site.url).href, {
     watchedIds: ['typing-monitor', 'farewell-layer'], initScripts: [recordKeysAndFlashes], random, course,
-    contextOptions: locale ? { locale } : {},
+    contextOptions: { ...(locale ? { locale } : {}), ...(viewport ? { viewport } : {}) },
   });
 }
 
@@ -302,6 +302,29 @@ describe('Module 3', { concurrency: true }, () => {
       await context.close();
     }
   });
+
+  // The waving picture is contained in the window: in a wide one the
+  // message stays on the picture, 5 % of its width in from its sides.
+  for (const [width, height] of [[1280, 720], [396, 704]]) {
+    test(`the farewell's message lies on its picture in a ${width} x ${height} window`, async () => {
+      const { context, page, log } = await openModule3('?devSection=2&depth=1', { viewport: { width, height } });
+      try {
+        await page.locator('#start-button').click({ force: true });
+        await typeRest(page, await promptEnded(page, log, 0));
+        await page.waitForSelector('#farewell-layer .farewell-message', { state: 'attached', timeout: LONG_MS });
+        const box = await page.$eval('.farewell-message', (message) => {
+          const rect = message.getBoundingClientRect();
+          return { left: rect.left, right: rect.right };
+        });
+        const pictureWidth = Math.min(width, height * 9 / 16);
+        const pictureLeft = (width - pictureWidth) / 2;
+        assert.ok(Math.abs(box.left - (pictureLeft + 0.05 * pictureWidth)) < 1, `left ${box.left}`);
+        assert.ok(Math.abs(box.right - (pictureLeft + 0.95 * pictureWidth)) < 1, `right ${box.right}`);
+      } finally {
+        await context.close();
+      }
+    });
+  }
 
   test('"yo-yo" types its hyphen by itself; developer jumps leave the flags unwritten', async () => {
     const fixed = 0.75;
