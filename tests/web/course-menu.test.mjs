@@ -179,6 +179,9 @@ describe('menu items', { concurrency: 3 }, () => {
 
 const SUMMARY = 'veltanor.module1.progress.v1';
 const LIST = (n) => `veltanor.module1.progress.v1.section.${n}`;
+// Where the child last worked, noted by the module pages.
+const PLACE = 'veltanor.module.current.v1';
+const place = (module, section) => JSON.stringify({ module, section });
 
 function storedRecords({ summarySection = 2 } = {}) {
   const local = {
@@ -192,6 +195,7 @@ function storedRecords({ summarySection = 2 } = {}) {
     'veltanor.module2.completed': '1',
     'veltanor.module3.section1.completed': '1',
     'veltanor.module3.completed': '1',
+    [PLACE]: place(2, 2),
     'vel-tanor-language-manual': 'en',
     'veltanor.course.demoMode': '0',
   };
@@ -214,21 +218,22 @@ const RESET_CASES = [
   { from: 'module1.html', item: 'resetExercise', summarySection: 7, removed: [LIST(1)], summary: emptySummary(1), to: 'module1.html?devSection=1' },
   { from: 'module1.html?devSection=3', item: 'resetExercise', removed: [LIST(3), 'veltanor.module1.completed'], summary: emptySummary(3), to: 'module1.html?devSection=3' },
   { from: 'module1.html?devSection=1', item: 'resetExercise', summarySection: 2, removed: [LIST(1)], summary: emptySummary(1), to: 'module1.html?devSection=1' },
-  { from: 'module2.html', item: 'resetExercise', removed: ['veltanor.module2.progress.v1'], to: 'module2.html?devSection=1' },
-  { from: 'module2.html?devSection=2', item: 'resetExercise', removed: ['veltanor.module2.completed'], to: 'module2.html?devSection=2' },
+  // A place noted in the reset's module moves to the section the reset opens; one in another module stays.
+  { from: 'module2.html', item: 'resetExercise', removed: ['veltanor.module2.progress.v1'], place: place(2, 1), to: 'module2.html?devSection=1' },
+  { from: 'module2.html?devSection=2', item: 'resetExercise', removed: ['veltanor.module2.completed'], place: place(2, 2), to: 'module2.html?devSection=2' },
   { from: 'module3.html?devSection=1', item: 'resetExercise', removed: ['veltanor.module3.section1.completed'], to: 'module3.html?devSection=1' },
   { from: 'module3.html?devSection=2', item: 'resetExercise', removed: ['veltanor.module3.completed'], to: 'module3.html?devSection=2' },
   // "reset this module"
   { from: 'index.html', item: 'reset', removed: MODULE1_KEYS, to: 'module1.html?devSection=1' },
   { from: 'module1.html?devSection=2', item: 'reset', removed: MODULE1_KEYS, to: 'module1.html?devSection=1' },
-  { from: 'module2.html?devSection=2', item: 'reset', removed: ['veltanor.module2.progress.v1', 'veltanor.module2.completed'], to: 'module2.html?devSection=1' },
+  { from: 'module2.html?devSection=2', item: 'reset', removed: ['veltanor.module2.progress.v1', 'veltanor.module2.completed'], place: place(2, 1), to: 'module2.html?devSection=1' },
   { from: 'module3.html', item: 'reset', removed: ['veltanor.module3.section1.completed', 'veltanor.module3.completed'], to: 'module3.html?devSection=1' },
   // "reset all": every learner record and the return address; language, demo flag and other session keys stay.
   {
     from: 'module2.html',
     item: 'resetAll',
     removed: [...MODULE1_KEYS, 'veltanor.module1.section3.misses', 'veltanor.module2.progress.v1', 'veltanor.module2.completed',
-      'veltanor.module3.section1.completed', 'veltanor.module3.completed'],
+      'veltanor.module3.section1.completed', 'veltanor.module3.completed', PLACE],
     removedSession: ['veltanor.about.return'],
     to: 'index.html',
   },
@@ -270,6 +275,7 @@ describe('resets', { concurrency: true }, () => {
         assert.equal(relative(page.url()), c.to, label);
         const expectedLocal = without(records.local, c.removed);
         if (c.summary) expectedLocal[SUMMARY] = c.summary;
+        if (c.place) expectedLocal[PLACE] = c.place;
         assert.deepEqual(await snapshot(page), { local: expectedLocal, session: without(records.session, c.removedSession || []) }, label);
       }
     } finally {
@@ -345,6 +351,17 @@ const RESUME_CASES = [
   ['only the memory section, opened from the menu, finished after Module 2', { ...MODULE2_FINISHED, 'veltanor.module3.completed': '1' }, 'module3.html'],
   ['only the reading section, opened from the menu, finished', { 'veltanor.module2.completed': '1' }, 'module3.html'],
   ['Module 2 unlocked while Module 1 is not finished', { 'veltanor.module2.unlocked': '1' }, 'module1.html'],
+  // A second pass: every record of the first is kept, and the noted place says where the child is now.
+  ['second pass, in Module 1 (its summary picks the section)', { ...COURSE_FINISHED, [SUMMARY]: '{"section":2,"completed":["cat"]}', [PLACE]: place(1, 2) }, 'module1.html'],
+  ['second pass, Module 1 finished again, building words', { ...COURSE_FINISHED, [PLACE]: place(2, 1) }, 'module2.html'],
+  ['second pass, reading', { ...COURSE_FINISHED, [PLACE]: place(2, 2) }, 'module2.html?devSection=2'],
+  ['second pass, copying', { ...COURSE_FINISHED, [PLACE]: place(3, 1) }, 'module3.html'],
+  ['second pass, typing from memory', { ...COURSE_FINISHED, [PLACE]: place(3, 2) }, 'module3.html?devSection=2'],
+  ['the course finished twice: Module 1 again', { ...COURSE_FINISHED, [PLACE]: place(1, 1) }, 'module1.html'],
+  ['a place before any module is finished', { [PLACE]: place(3, 2) }, 'module3.html?devSection=2'],
+  // A place that cannot be read counts as none: the records decide.
+  ...['{', '{"module":4,"section":1}', '{"module":2,"section":3}', '{"module":"2","section":1}', '[]', 'null'].map((raw) => [
+    `an unusable place ${raw}`, { ...COPYING_DONE, [PLACE]: raw }, 'module3.html?devSection=2']),
 ];
 
 // A reset, then a restart: back to where the reset sent the child, unless a
@@ -360,6 +377,11 @@ const RESET_THEN_RESTART = [
   { state: COURSE_FINISHED, from: 'module3.html?devSection=2', item: 'resetExercise', restart: 'module3.html?devSection=2' },
   { state: COURSE_FINISHED, from: 'module3.html', item: 'reset', restart: 'module3.html' },
   { state: COURSE_FINISHED, from: 'module3.html', item: 'resetAll', restart: 'module1.html' },
+  // With a noted place: a reset moves it within its own module only.
+  { state: { ...COURSE_FINISHED, [PLACE]: place(3, 2) }, from: 'module3.html?devSection=2', item: 'reset', restart: 'module3.html' },
+  { state: { ...COURSE_FINISHED, [PLACE]: place(2, 1) }, from: 'module2.html?devSection=2', item: 'resetExercise', restart: 'module2.html?devSection=2' },
+  { state: { ...COURSE_FINISHED, [PLACE]: place(3, 2) }, from: 'module1.html', item: 'reset', restart: 'module3.html?devSection=2' },
+  { state: { ...COURSE_FINISHED, [PLACE]: place(3, 2) }, from: 'module3.html', item: 'resetAll', restart: 'module1.html' },
 ];
 
 describe('where a restart resumes', { concurrency: true }, () => {

@@ -85,10 +85,10 @@ test("the program's 396 x 704 window, widened and narrowed", async () => {
     assert.equal((await measure(page)).width, 396, 'not before 80 ms after the last event');
     await page.clock.runFor(1);
     // Wider than 9:16: the sheet fits the window's height, centred, the
-    // surround beside it, and nothing scrolls.
+    // surround beside it, and nothing scrolls; its marker says so.
     const wide = await measure(page);
     assert.deepEqual([wide.width, wide.height, wide.left, wide.top, wide.scrolls, wide.windowScale],
-      [396, 704, 202, 0, { x: false, y: false }, 'width-driven']);
+      [396, 704, 202, 0, { x: false, y: false }, 'height-driven']);
     const beside = await page.evaluate(() => {
       const element = document.elementFromPoint(100, 350);
       return element === document.body || element === document.documentElement;
@@ -98,7 +98,7 @@ test("the program's 396 x 704 window, widened and narrowed", async () => {
     await resizeTo(page, 300);
     await page.clock.runFor(80);
     const narrow = await measure(page);
-    assert.deepEqual([narrow.width, narrow.height, narrow.scrolls.y], [300, 533.3, false]);
+    assert.deepEqual([narrow.width, narrow.height, narrow.scrolls.y, narrow.windowScale], [300, 533.3, false, 'width-driven']);
     const surround = await page.evaluate(() => {
       const below = document.elementFromPoint(150, 650);
       return [below === document.body || below === document.documentElement, getComputedStyle(document.body).backgroundColor];

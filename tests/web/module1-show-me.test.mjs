@@ -19,7 +19,7 @@ function logTapsAndEnd() {
   }, true);
   document.addEventListener('veltanor:module1-complete', (event) => {
     const keys = ['veltanor.module1.progress.v1', 'veltanor.module1.completed', 'veltanor.module2.unlocked',
-      'veltanor.module1.section3.misses', 'veltanor.module1.progress.v1.section.3'];
+      'veltanor.module1.section3.misses', 'veltanor.module1.progress.v1.section.3', 'veltanor.module.current.v1'];
     console.log(`[test] module1-complete ${JSON.stringify({
       at: performance.timeOrigin + performance.now(),
       bubbles: event.bubbles,
@@ -82,6 +82,7 @@ async function expectHandOver(log, depth) {
   assert.equal(event.stored['veltanor.module2.unlocked'], '1');
   assert.equal(event.stored['veltanor.module1.progress.v1'], null, 'the summary is removed');
   assert.notEqual(event.stored['veltanor.module1.progress.v1.section.3'], null, 'the section lists remain');
+  assert.equal(event.stored['veltanor.module.current.v1'], '{"module":2,"section":1}', 'a restart continues in Module 2');
   const opened = await log.waitFor(/^\[test\] page \/development\/module2\.html /, { timeout: 10000 });
   assert.match(opened.text, new RegExp(` search=\\?depth=${depth} `), 'the depth goes along');
   const waited = Number(opened.text.split('origin=')[1]) - event.at;

@@ -353,6 +353,8 @@ describe('Module 2', { concurrency: true }, () => {
       assert.equal(new URL(page.url()).search, '', 'the hand-over carries no parameter');
       await page.waitForLoadState('domcontentloaded');
       assert.deepEqual(await sectionRecords(page), { built: null, completed: '1' }, 'the finished module is recorded');
+      assert.equal(await page.evaluate(() => localStorage.getItem('veltanor.module.current.v1')), '{"module":3,"section":1}',
+        'a restart continues in Module 3');
     } finally {
       await context.close();
     }

@@ -42,10 +42,10 @@ function recordKeysAndFlashes() {
 }
 
 // The recorder also follows the monitor, which is what shakes, and the farewell layer.
-function openModule3(query, { random, course, locale } = {}) {
+function openModule3(query, { random, course, locale, viewport } = {}) {
   return openModulePage(session.browser, new URL(`development/module3.html${query}`, session.site.url).href, {
     watchedIds: ['typing-monitor', 'farewell-layer'], initScripts: [recordKeysAndFlashes], random, course,
-    contextOptions: locale ? { locale } : {},
+    contextOptions: { ...(locale ? { locale } : {}), ...(viewport ? { viewport } : {}) },
   });
 }
 
@@ -99,6 +99,11 @@ async function promptEnded(page, log, from) {
 /** Shakes of the monitor and rainbows, in order. */
 function rewardsGiven(all) {
   return rewardsShown(all, 'typing-monitor');
+}
+
+// Where a restart of the program continues.
+function storedPlace(page) {
+  return page.evaluate(() => localStorage.getItem('veltanor.module.current.v1'));
 }
 
 function storedFlags(page) {
@@ -183,6 +188,7 @@ describe('Module 3', { concurrency: true }, () => {
       await waitForPlay(log, 'audio/teacher/typing/here-we-go.mp3', { from });
       assert.deepEqual(rewardsGiven(await events(page)), ['shake', 'shake over', 'rainbow', 'rainbow over']);
       assert.deepEqual(await storedFlags(page), ['1', null], 'the copy section\'s flag, before the memory section');
+      assert.equal(await storedPlace(page), '{"module":3,"section":2}', 'a restart continues in the memory section');
       assert.ok(await page.evaluate(() => document.body.classList.contains('module3-section2')));
       assert.equal(await stripLabel(page), '0 of 2 completed');
       const memory = played(log, from);
@@ -236,6 +242,7 @@ describe('Module 3', { concurrency: true }, () => {
       await page.waitForFunction(() => window.__events.some((event) => event.on === 'farewell-layer' && / show-waving/.test(event.value)),
         null, { timeout: LONG_MS });
       assert.deepEqual(await storedFlags(page), [null, '1'], 'only the memory section\'s flag');
+      assert.equal(await storedPlace(page), '{"module":1,"section":1}', 'after the course a restart begins again at Module 1');
       assert.ok(await page.evaluate(() => document.body.classList.contains('module3-completed')));
 
       const all = await events(page);
@@ -295,6 +302,29 @@ describe('Module 3', { concurrency: true }, () => {
       await context.close();
     }
   });
+
+  // The waving picture is contained in the window: in a wide one the
+  // message stays on the picture, 5 % of its width in from its sides.
+  for (const [width, height] of [[1280, 720], [396, 704]]) {
+    test(`the farewell's message lies on its picture in a ${width} x ${height} window`, async () => {
+      const { context, page, log } = await openModule3('?devSection=2&depth=1', { viewport: { width, height } });
+      try {
+        await page.locator('#start-button').click({ force: true });
+        await typeRest(page, await promptEnded(page, log, 0));
+        await page.waitForSelector('#farewell-layer .farewell-message', { state: 'attached', timeout: LONG_MS });
+        const box = await page.$eval('.farewell-message', (message) => {
+          const rect = message.getBoundingClientRect();
+          return { left: rect.left, right: rect.right };
+        });
+        const pictureWidth = Math.min(width, height * 9 / 16);
+        const pictureLeft = (width - pictureWidth) / 2;
+        assert.ok(Math.abs(box.left - (pictureLeft + 0.05 * pictureWidth)) < 1, `left ${box.left}`);
+        assert.ok(Math.abs(box.right - (pictureLeft + 0.95 * pictureWidth)) < 1, `right ${box.right}`);
+      } finally {
+        await context.close();
+      }
+    });
+  }
 
   test('"yo-yo" types its hyphen by itself; developer jumps leave the flags unwritten', async () => {
     const fixed = 0.75;

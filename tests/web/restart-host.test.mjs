@@ -2,9 +2,10 @@
 // virtual desktop with one profile kept across the runs: each start passes the
 // landing page's gate and introduction as a child would, and "yes, ready"
 // leads into the module the child had reached, and after the whole course into
-// Module 1 again. Between the runs the module
-// page writes what the end of the module leaves in storage, instead of
-// playing it through. Where each combination of records leads, sections
+// Module 1 again; in that second pass, where the child is then. Between the
+// runs the module page writes what the child's work there leaves in storage
+// (the records and the place the module pages note), instead of playing it
+// through. Where each combination of records leads, sections
 // included, is checked in Chromium (course-menu.test.mjs).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -55,21 +56,28 @@ function startProgram(home, records) {
 }
 
 const slugs = JSON.stringify(['ant', 'boy']);
+const PLACE = 'veltanor.module.current.v1';
+const place = (module, section) => JSON.stringify({ module, section });
+// The end of Module 1: its lists and flags stay, its summary goes.
+const MODULE1_END = {
+  'veltanor.module1.progress.v1.section.1': slugs, 'veltanor.module1.progress.v1.section.2': slugs,
+  'veltanor.module1.progress.v1.section.3': slugs, 'veltanor.module1.completed': '1', 'veltanor.module2.unlocked': '1',
+  'veltanor.module1.progress.v1': null, [PLACE]: place(2, 1),
+};
 
 // Each start's expected page, and what the child then finishes there.
 const STARTS = [
-  ['module1.html', {
-    // The end of Module 1: its lists and flags stay, its summary goes.
-    'veltanor.module1.progress.v1.section.1': slugs, 'veltanor.module1.progress.v1.section.2': slugs,
-    'veltanor.module1.progress.v1.section.3': slugs, 'veltanor.module1.completed': '1', 'veltanor.module2.unlocked': '1',
-    'veltanor.module1.progress.v1': null,
-  }],
+  ['module1.html', MODULE1_END],
   // The end of Module 2: its words built, then its reading done.
-  ['module2.html', { 'veltanor.module2.progress.v1': '{"section":2}', 'veltanor.module2.completed': '1' }],
+  ['module2.html', { 'veltanor.module2.progress.v1': '{"section":2}', 'veltanor.module2.completed': '1', [PLACE]: place(3, 1) }],
   // The end of Module 3, the farewell: the whole course is done.
-  ['module3.html', { 'veltanor.module3.section1.completed': '1', 'veltanor.module3.completed': '1' }],
-  // After the course the road begins again at Module 1.
-  ['module1.html', {}],
+  ['module3.html', { 'veltanor.module3.section1.completed': '1', 'veltanor.module3.completed': '1', [PLACE]: place(1, 1) }],
+  // After the course the road begins again at Module 1, which the child finishes once more.
+  ['module1.html', MODULE1_END],
+  // The second pass goes on in Module 2, every record of the first kept; the window closes during reading.
+  ['module2.html', { [PLACE]: place(2, 2) }],
+  ['module2.html?devSection=2', { 'veltanor.module2.completed': '1', [PLACE]: place(3, 1) }],
+  ['module3.html', {}],
 ];
 
 test('the real host: every restart continues in the module the child had reached', { timeout: 600000 }, async () => {

@@ -233,8 +233,10 @@
     const root = document.documentElement;
     const width = root.clientWidth || window.innerWidth;
     const height = root.clientHeight || window.innerHeight;
-    setSheetWidth(sheet, desktopSheetWidth(width, height));
-    sheet.setAttribute('data-desktop-window-scale', 'width-driven');
+    const sheetWidth = desktopSheetWidth(width, height);
+    setSheetWidth(sheet, sheetWidth);
+    // Says which of the window's sides decided the width.
+    sheet.setAttribute('data-desktop-window-scale', sheetWidth < Math.max(1, width) ? 'height-driven' : 'width-driven');
   }
 
   function getVelLandscapeBaseWidth() {

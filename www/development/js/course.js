@@ -72,6 +72,11 @@
   const KEY_MODULE2_COMPLETED = 'veltanor.module2.completed';
   const KEY_MODULE3_SECTION1_COMPLETED = 'veltanor.module3.section1.completed';
   const KEY_MODULE3_COMPLETED = 'veltanor.module3.completed';
+  // Where the child last worked: { "module": 1-3, "section": 1-3 }. The
+  // other records cannot tell a second pass from the first, so each module
+  // page notes its section here when the child starts work in it, and the
+  // section a module's end hands over to.
+  const KEY_PLACE = 'veltanor.module.current.v1';
   const KEY_ABOUT_RETURN = 'veltanor.about.return';
   const LEARNER_RECORDS_PREFIX = 'veltanor.module';
 
@@ -258,8 +263,39 @@
 
   // ---- where a restart resumes ----
 
-  const RESUME_KEYS = [KEY_MODULE1_COMPLETED, KEY_MODULE2_PROGRESS, KEY_MODULE2_COMPLETED,
+  const RESUME_KEYS = [KEY_PLACE, KEY_MODULE1_COMPLETED, KEY_MODULE2_PROGRESS, KEY_MODULE2_COMPLETED,
     KEY_MODULE3_SECTION1_COMPLETED, KEY_MODULE3_COMPLETED];
+
+  const SECTIONS_OF_MODULE = { 1: 3, 2: 2, 3: 2 };
+
+  function isSectionOf(module, section) {
+    return isModule(module) && Number.isInteger(section) && section >= 1 && section <= SECTIONS_OF_MODULE[module];
+  }
+
+  // The noted place, or null when none is stored or it is unreadable.
+  function parsePlace(raw) {
+    try {
+      const place = JSON.parse(raw);
+      return place && isSectionOf(place.module, place.section) ? { module: place.module, section: place.section } : null;
+    } catch (error) {
+      return null;
+    }
+  }
+
+  function notePlace(module, section) {
+    if (!isSectionOf(module, section)) return;
+    guardedSteps([() => {
+      window.localStorage.setItem(KEY_PLACE, JSON.stringify({ module: module, section: section }));
+    }]);
+  }
+
+  // A reset sends the child to a section of its module: a place noted in
+  // that module moves there with it; one in another module stays.
+  function movePlaceWithReset(module, section) {
+    let place = null;
+    guardedSteps([() => { place = parsePlace(window.localStorage.getItem(KEY_PLACE)); }]);
+    if (place !== null && place.module === module) notePlace(module, section);
+  }
 
   // Module 2 records { "section": 2 } once its words are built.
   function module2WordsBuilt(raw) {
@@ -271,15 +307,18 @@
     }
   }
 
-  // The module and section that the landing page leads into, from the stored
-  // records by key: the furthest module the child has reached, never one
-  // before a module it has finished. Module 1's own summary picks its section
-  // (section null); a later module reopens its second section once its first
-  // is done. Once the whole course is finished the road begins again at
-  // Module 1, every record kept. A reset that removes a module's flags moves
-  // the restart back.
+  // The module and section that the landing page leads into: the noted
+  // place, in any pass of the course. Without one (records kept from before
+  // places were noted), from the stored records by key: the furthest module
+  // the child has reached, never one before a module it has finished; once
+  // the whole course is finished the road begins again at Module 1, every
+  // record kept. A reset that removes a module's flags moves the restart
+  // back. Module 1's own summary picks its section (section null); a later
+  // module reopens its second section when that is where the child was.
   function resumePlace(records) {
     function set(key) { return records[key] === '1'; }
+    const noted = parsePlace(records[KEY_PLACE]);
+    if (noted !== null) return { module: noted.module, section: noted.module === 1 ? null : noted.section };
     if (set(KEY_MODULE3_SECTION1_COMPLETED) && set(KEY_MODULE3_COMPLETED)) return { module: 1, section: null };
     if (set(KEY_MODULE2_COMPLETED) || set(KEY_MODULE3_SECTION1_COMPLETED)) {
       return { module: 3, section: set(KEY_MODULE3_SECTION1_COMPLETED) ? 2 : 1 };
@@ -363,6 +402,7 @@
     const module = actionModule();
     const section = activeSection(module);
     guardedSteps(exerciseResetSteps(module, section));
+    movePlaceWithReset(module, section);
     launchSection(module, section);
   }
 
@@ -370,6 +410,7 @@
     if (!confirmed('confirmReset')) return;
     const module = actionModule();
     clearModule(module);
+    movePlaceWithReset(module, 1);
     launchSection(module, 1);
   }
 
@@ -483,6 +524,7 @@
     setDemoMode: (on) => { void on; },
     go: go,
     resumeAddress: resumeAddress,
+    notePlace: notePlace,
     addMenu: addMenu,
     isDevelopment: isDevelopment,
     testEnding: () => false,

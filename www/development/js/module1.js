@@ -447,6 +447,12 @@
     currentSection = section;
     completed = readSectionCompletion(section);
     saveProgress();
+    notePlace(1, section);
+  }
+
+  // Where a restart of the program continues (the course script keeps it).
+  function notePlace(module, section) {
+    if (course && typeof course.notePlace === 'function') course.notePlace(module, section);
   }
 
   function markCompleted(slug) {
@@ -829,6 +835,7 @@
     // begins a newer interaction, and the opening must then not play over it.
     const token = interactionId;
     moduleStarted = true;
+    notePlace(1, currentSection);
     document.body.classList.remove('module1-locked');
     document.body.classList.add('module1-started');
     elements.error.hidden = true;
@@ -1334,6 +1341,7 @@
       storage.setItem(MODULE2_UNLOCKED_KEY, '1');
       storage.removeItem(STORAGE_KEY);
     });
+    notePlace(2, 1);
     status('module 1 complete');
     elements.letters.replaceChildren();
     document.dispatchEvent(new CustomEvent('veltanor:module1-complete'));

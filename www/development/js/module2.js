@@ -298,6 +298,12 @@
     return window.VelCourse || null;
   }
 
+  // Where a restart of the program continues (the course script keeps it).
+  function notePlace(module, section) {
+    const shell = course();
+    if (shell && typeof shell.notePlace === 'function') shell.notePlace(module, section);
+  }
+
   function courseDepth() {
     const shell = course();
     const depth = shell && typeof shell.effectiveDepth === 'function' ? shell.effectiveDepth() : null;
@@ -520,6 +526,7 @@
 
   async function startBuildingWords() {
     section = 1;
+    notePlace(2, 1);
     document.body.classList.add('module2-section1');
     updateModule2Progress(0, WORD_POOL.length);
     await busy.hold(async () => {
@@ -633,6 +640,7 @@
 
   async function startReadingSection() {
     section = 2;
+    notePlace(2, 2);
     document.body.classList.add('module2-section2');
     await busy.hold(async () => {
       READ_WORDS = cutToDepth(buildReadingOrder(READ_WORD_POOL, Math.random));
@@ -688,6 +696,7 @@
         await playReadingPrompt();
       } else {
         store(COMPLETED_KEY, '1');
+        notePlace(3, 1);
         await wait(READING_BEFORE_HAND_OVER_MS);
         // Stay busy while the next page loads.
         busy.stayBusy();
@@ -700,8 +709,22 @@
 
   // ---- page load ----
 
+  // A whiteboard's picture has no source until a word is shown on it, and
+  // markup allows no picture without one: each is made here, ahead of its
+  // letter row.
+  function addWhiteboardPicture(sectionId, pictureId) {
+    const picture = document.createElement('img');
+    picture.id = pictureId;
+    picture.alt = '';
+    const section = document.getElementById(sectionId);
+    section.insertBefore(picture, section.firstChild);
+    return picture;
+  }
+
   function findElements() {
     const byId = (id) => document.getElementById(id);
+    addWhiteboardPicture('presentation', 'object-image');
+    addWhiteboardPicture('reading-presentation', 'reading-object-image');
     return {
       canvas: byId('app-canvas'),
       objectImage: byId('object-image'),

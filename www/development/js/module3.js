@@ -212,6 +212,12 @@
     return typeof give === 'function' ? give(done, total, SHAKE_TARGET) : Promise.resolve();
   }
 
+  // Where a restart of the program continues (the course script keeps it).
+  function notePlace(module, number) {
+    const shell = course();
+    if (shell && typeof shell.notePlace === 'function') shell.notePlace(module, number);
+  }
+
   function writeFlag(key) {
     if (courseAnswer('testJump') === true) return;
     try {
@@ -292,6 +298,7 @@
 
   async function beginMemorySectionAfterCopy() {
     section = MEMORY_SECTION;
+    notePlace(3, MEMORY_SECTION);
     document.body.classList.add('module3-section2');
     drawSection(false);
     await wait(BEFORE_MEMORY_SECTION_MS);
@@ -365,6 +372,8 @@
       await beginMemorySectionAfterCopy();
     } else {
       writeFlag(MODULE_COMPLETED_KEY);
+      // The course is finished: the next pass begins at Module 1.
+      notePlace(1, 1);
       document.body.classList.add('module3-completed');
       finished = true;
       await farewell();
@@ -434,6 +443,7 @@
   async function start() {
     if (isRunning()) return;
     document.body.classList.add('running');
+    notePlace(3, section);
     await busy.hold(async () => {
       // Inside the tap, before anything is awaited, so that audio may start.
       const unlocking = audio().unlock();

@@ -382,10 +382,38 @@
     });
   }
 
+  // A reference that has not arrived this long after its request counts as
+  // failed, like one the server refused: the card that needs it then goes on
+  // as after a failed comparison, instead of waiting for it without end. The
+  // recordings are local files, so a healthy one arrives far sooner, also
+  // on a busy machine.
+  const REFERENCE_LIMIT_MS = 15000;
+
+  // The reference's bytes, or a failure once REFERENCE_LIMIT_MS have passed
+  // (the request is then given up, so it holds no connection).
+  function fetchWithinLimit(url) {
+    const controller = typeof global.AbortController === "function" ? new global.AbortController() : null;
+    let timer = null;
+    const limit = new Promise((resolve, reject) => {
+      if (typeof global.setTimeout !== "function") return;
+      timer = global.setTimeout(() => {
+        if (controller) controller.abort();
+        reject(new Error("No answer within " + REFERENCE_LIMIT_MS + " ms loading " + url));
+      }, REFERENCE_LIMIT_MS);
+    });
+    const options = { cache: "no-store" };
+    if (controller) options.signal = controller.signal;
+    const bytes = global.fetch(freshUrl(url), options).then((response) => {
+      if (!response.ok) throw new Error("HTTP " + response.status + " loading " + url);
+      return response.arrayBuffer();
+    });
+    return Promise.race([bytes, limit]).finally(() => {
+      if (timer !== null && typeof global.clearTimeout === "function") global.clearTimeout(timer);
+    });
+  }
+
   async function loadReference(url, context) {
-    const response = await global.fetch(freshUrl(url), { cache: "no-store" });
-    if (!response.ok) throw new Error("HTTP " + response.status + " loading " + url);
-    const buffer = await decode(context, await response.arrayBuffer());
+    const buffer = await decode(context, await fetchWithinLimit(url));
     return featuresInSlices(buffer.getChannelData(0), buffer.sampleRate);
   }
 
@@ -394,7 +422,8 @@
   const referenceCache = new Map();
   // References wait here for their turn, one load at a time, so that they
   // never crowd out the recordings the page is about to play; a comparison
-  // moves the reference it needs to the front.
+  // starts the reference it needs at once, beside the one loading, so that
+  // no card waits for another card's reference.
   const waiting = [];
   let loading = false;
 
@@ -427,15 +456,17 @@
     return promise;
   }
 
-  function moveToFront(url) {
+  function loadNow(url) {
     const index = waiting.findIndex((entry) => entry.url === url);
-    if (index > 0) waiting.unshift(waiting.splice(index, 1)[0]);
+    if (index === -1) return;
+    const entry = waiting.splice(index, 1)[0];
+    loadReference(entry.url, entry.context).then(entry.resolve, entry.reject);
   }
 
   async function compare(samples, rate, referenceUrl) {
     const answer = features(samples, rate);
     const pending = prepare(referenceUrl);
-    moveToFront(referenceUrl);
+    loadNow(referenceUrl);
     const reference = await pending;
     const score = dtw(answer, reference);
     const result = verdict(score);
