@@ -25,8 +25,8 @@ from mediagen.loudness import measure_all  # noqa: E402  ffmpeg's EBU R128 meter
 from phonetics import (band_levels_db, creaky_seconds, envelope_formants, formants, lead_in_db,  # noqa: E402
                        release_rise_db, voicing, voicing_after_burst, worst_click_db)
 from recogniser import recognise_all  # noqa: E402
-from sound_measures import (audible_seconds, decode, envelope_db, noise_share, pitches, silent_gaps,  # noqa: E402
-                            steady_seconds, voiced_share)
+from sound_measures import (audible_seconds, decode, edge_steps, envelope_db, noise_share,  # noqa: E402
+                            padding_dbfs, pitches, silent_gaps, steady_seconds, voiced_share)
 from word_lengths import STRESSED_VOWELS, least_seconds  # noqa: E402
 
 SITE = None
@@ -48,6 +48,9 @@ HELD_SECONDS, RELEASE_SECONDS, LONGEST_SHORT_SECONDS = 0.4, 0.1, 0.45
 # A stop is its burst and at most the start of the voicing after it (a longer release is a vowel,
 # an "uh"), so it may be as short as that.
 STOPS, STOP_RELEASE_SECONDS, MOST_VOICING_AFTER_BURST = "bcdgkpt", 0.03, 0.05
+# A letter sound's padding (its first 30 ms and last 60 ms) is as quiet as silence, and its sound
+# rises from it and falls back into it without a step (a click) at either end.
+PADDING_SECONDS, QUIETEST_PADDING_DBFS, LARGEST_EDGE_STEP = (0.03, 0.06), -50.0, 0.1
 # Average formants F1, F2 (Hz) of American English short vowels spoken by women, Peterson & Barney
 # (1952): the a of at, e of Ed, i of it, o of odd (US), u of up.
 WOMAN_VOWELS = {"a": (860, 2050), "e": (610, 2330), "i": (430, 2480), "o": (850, 1220), "u": (760, 1400)}
@@ -170,6 +173,15 @@ class LetterSounds(unittest.TestCase):
     def setUpClass(cls):
         cls.clips = {(voice, letter): clip(f"{voice}/characters/{letter}.mp3")
                      for voice in ("teacher", "learner") for letter in HELD + SHORT}
+
+    def test_padding_is_silent_and_the_sound_has_no_step_at_its_ends(self):
+        for voice in ("teacher", "learner"):
+            for letter in HELD + SHORT:
+                with self.subTest(voice=voice, letter=letter):
+                    x = clip(f"{voice}/characters/{letter}.mp3", 44100)
+                    head, tail = padding_dbfs(x, 44100, *PADDING_SECONDS)
+                    self.assertLessEqual(max(head, tail), QUIETEST_PADDING_DBFS, (head, tail))
+                    self.assertLessEqual(max(edge_steps(x, 44100)), LARGEST_EDGE_STEP, edge_steps(x, 44100))
 
     def test_held_sounds_sound_steadily(self):
         for (voice, letter), x in self.clips.items():
