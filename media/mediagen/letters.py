@@ -12,6 +12,8 @@ each segment of the word ends, and the sound is cut from there:
   before the burst is dropped; a voiceless stop's aspiration is stretched to a clear length;
 - a sound of two phones (q is k then w, x is k then s) is cut phone by phone and joined, the first
   raised to a level close to the second's, so its k is heard;
+- an affricate (j) is its release alone, from the end of its closure, raised towards the vowel
+  onset that follows it: one continuous sound;
 - h is a breath: noise through the resonances of the vowel that follows it (the voice hums its h);
 - z is the voice's z with the hiss of an s laid over it (the voice says z with hardly any hiss).
 The carrier is said after an article ("a lion", "an it"): the voice breathes the first sound of an
@@ -63,6 +65,15 @@ STRETCHED_RELEASES = {"p", "t", "k"}
 BURST = 0.015
 # In a sound of two phones, the first one's peak stands this far below the second's.
 FIRST_PHONE_DB = -4.0
+# An affricate (the j of jug) is its release alone: from the end of its closure, its burst and
+# frication, raised to stand FIRST_PHONE_DB under the vowel onset after it. The voice says j as a
+# voiced onset, a silent closure and then a faint frication, heard as "d ... sh".
+AFFRICATES = {"jh", "ch"}
+# The closure is the quietest stretch of this many seconds in the affricate's segment. A shorter
+# release (the voice's frication lasts some 60 ms) has its frication, after the burst, stretched to
+# this length, so that the j is heard as long as the other short sounds.
+CLOSURE_FRAME = 0.01
+AFFRICATE_RELEASE = 0.12
 # The breath of h, and the seconds it takes to come and go.
 BREATH_SECONDS = 0.32
 BREATH_FADES = ("0.06", "0.16")
@@ -279,6 +290,46 @@ def cut_short(source, segments, index, out, last, joined=False):
     os.unlink(release)
 
 
+def quietest_time(source, start, end):
+    """The middle of the quietest CLOSURE_FRAME of the segment [start, end] of a 16-bit mono WAV file."""
+    with wave.open(source, "rb") as handle:
+        rate = handle.getframerate()
+        handle.setpos(int(start * rate))
+        samples = array.array("h", handle.readframes(int((end - start) * rate)))
+    size = max(1, int(CLOSURE_FRAME * rate))
+    energies = [sum(v * v for v in samples[i:i + size]) for i in range(0, len(samples) - size + 1, size)]
+    return start + (energies.index(min(energies)) + 0.5) * size / rate
+
+
+def cut_affricate(source, segments, index, out):
+    """An affricate as one continuous sound: its release from the end of its closure (burst and
+    frication), raised to a level close to the vowel onset after it, and that onset faded out."""
+    phone, start, end = segments[index][:3]
+    burst = burst_time(source, quietest_time(source, start, end), end, sharp=True)
+    release, burst_part, frication = out + ".release.wav", out + ".burst.wav", out + ".frication.wav"
+    begin, split = burst - 0.003, burst - 0.003 + BURST
+    stretch = max(1.0, (AFFRICATE_RELEASE - BURST) / (end - split))
+    run(["sox", "-R", source, burst_part, "trim", f"{begin:.4f}", f"={split:.4f}"])
+    run(["sox", "-R", source, frication, "trim", f"{split:.4f}", f"={end:.4f}", "tempo", "-s", f"{1 / stretch:.4f}"])
+    run(["sox", "-R", burst_part, frication, release, "fade", "h", "0.003"])
+    os.unlink(burst_part)
+    os.unlink(frication)
+    following = segments[index + 1][0] if index + 1 < len(segments) else ""
+    onset = VOWEL_ONSET.get(phone, 0.0) if following in VOWELS else 0.0
+    if not onset:
+        run(["sox", "-R", release, out, "fade", "h", "0", "-0", "0.02"])
+        os.unlink(release)
+        return
+    vowel, raised = out + ".onset.wav", out + ".raised.wav"
+    run(["sox", "-R", source, vowel, "trim", f"{end:.4f}", f"={end + onset:.4f}",
+         "fade", "h", "0", "-0", f"{min(onset, ONSET_FADE) + 0.02:.3f}"])
+    gain = peak(vowel) * 10 ** (FIRST_PHONE_DB / 20) / peak(release)
+    run(["sox", "-R", release, raised, "vol", f"{gain:.4f}"])
+    run(["sox", "-R", raised, vowel, out])
+    for path in (release, vowel, raised):
+        os.unlink(path)
+
+
 def wav_rate(path):
     with wave.open(path, "rb") as handle:
         return handle.getframerate()
@@ -300,6 +351,9 @@ def cut(source, segments_path, phones, words, out):
     first = find(segments, phones, words)
     if phones == ["hh"]:
         cut_breath(source, segments, first, out)
+        return
+    if len(phones) == 1 and phones[0] in AFFRICATES:
+        cut_affricate(source, segments, first, out)
         return
     if len(phones) == 1 and rate_for(phones) == HELD_RATE:
         cut_held(source, segments, first, out)

@@ -183,6 +183,12 @@ class LetterSounds(unittest.TestCase):
                     self.assertLessEqual(max(head, tail), QUIETEST_PADDING_DBFS, (head, tail))
                     self.assertLessEqual(max(edge_steps(x, 44100)), LARGEST_EDGE_STEP, edge_steps(x, 44100))
 
+    def test_each_sound_is_one_sound_without_a_silence_inside(self):
+        """No sound falls silent inside (the j once was a d, a pause and then a hiss)."""
+        for (voice, letter), x in self.clips.items():
+            with self.subTest(voice=voice, letter=letter):
+                self.assertEqual(silent_gaps(x), [])
+
     def test_held_sounds_sound_steadily(self):
         for (voice, letter), x in self.clips.items():
             if letter in HELD:
