@@ -55,6 +55,16 @@ ONSET_FADE = 0.03
 # of its voiced closure: the voicing that tells b from p, and no vowel after it.
 VOICED_RELEASE = {"b": 0.04, "d": 0.04, "g": 0.04}
 PREVOICING = 0.07
+# The voice's closure voicing dies out some 50 ms before the burst (a silent gap: a b heard as a p),
+# and what there is of it is breathy (in the child's pitch-shifted synthesis, noise). The closure
+# is voiced by a voice bar instead: PREVOICING seconds of the lowest harmonics of the voice's own
+# pitch (measured in the middle of the vowel before the stop, the article's), all the closed mouth
+# lets through, their amplitudes falling as VOICE_BAR_HARMONICS, at an RMS level VOICE_BAR_DB under
+# the voicing of the release (from AFTER_BURST seconds after its start), joined to the burst.
+VOICE_BAR_SOURCE = 0.04
+VOICE_BAR_HARMONICS = (1.0, 0.35, 0.12)
+VOICE_BAR_DB = -6.0
+AFTER_BURST = 0.01
 # A voiceless stop's segment ends where the vowel's voicing has begun: its last hundredths are left out.
 VOICELESS_TAIL = 0.045
 # A voiceless stop's release (burst and aspiration) lasts at least this long (0.16 s once the
@@ -265,6 +275,9 @@ def cut_short(source, segments, index, out, last, joined=False):
     begin = max(burst - 0.003, end - LONGEST_SEGMENTS, start)
     finish = end + onset
     fade_out = min(onset, ONSET_FADE) + 0.02
+    if phone in VOICED_RELEASE and last and not joined:
+        cut_voiced_stop(source, segments, index, out)
+        return
     if phone in VOICED_RELEASE:
         begin = max(start, burst - PREVOICING)
         finish, fade_out = burst + VOICED_RELEASE[phone], 0.02
@@ -299,6 +312,41 @@ def quietest_time(source, start, end):
     size = max(1, int(CLOSURE_FRAME * rate))
     energies = [sum(v * v for v in samples[i:i + size]) for i in range(0, len(samples) - size + 1, size)]
     return start + (energies.index(min(energies)) + 0.5) * size / rate
+
+
+def voice_bar(source, segments, index, out):
+    """Writes PREVOICING seconds of the voice bar of the stop `segments[index]` to `out`."""
+    start, end = segments[index][1:3]
+    if index > 0 and segments[index - 1][0] in VOWELS:
+        middle = (segments[index - 1][1] + segments[index - 1][2]) / 2
+    else:
+        middle = start + VOICE_BAR_SOURCE / 2
+    piece = out + ".vowel.wav"
+    run(["sox", "-R", source, piece, "trim", f"{middle - VOICE_BAR_SOURCE / 2:.4f}",
+         f"={middle + VOICE_BAR_SOURCE / 2:.4f}"])
+    samples, rate = wavfile.read(piece)
+    os.unlink(piece)
+    step = 2 * math.pi / periods.period(samples, rate)
+    wavfile.write(out, [sum(a * math.sin(k * step * n) for k, a in enumerate(VOICE_BAR_HARMONICS, 1))
+                        for n in range(int(PREVOICING * rate))], rate)
+
+
+def cut_voiced_stop(source, segments, index, out):
+    """A voiced stop voiced through its closure: a voice bar of PREVOICING seconds, then the burst
+    (the first sharp millisecond after the quietest part of the closure) and VOICED_RELEASE seconds
+    of its release."""
+    phone, start, end = segments[index][:3]
+    burst = burst_time(source, quietest_time(source, start, end), end, sharp=True)
+    bar, levelled, release = out + ".bar.wav", out + ".levelled.wav", out + ".release.wav"
+    voice_bar(source, segments, index, bar)
+    run(["sox", "-R", source, release, "trim", f"{burst - 0.003:.4f}", f"={burst + VOICED_RELEASE[phone]:.4f}"])
+    # Levelled against the voicing after the burst: a burst of a millisecond holds most of the energy.
+    voicing = out + ".voicing.wav"
+    run(["sox", "-R", release, voicing, "trim", f"{AFTER_BURST:.4f}"])
+    run(["sox", "-R", bar, levelled, "vol", f"{rms(voicing) * 10 ** (VOICE_BAR_DB / 20) / rms(bar):.4f}"])
+    run(["sox", "-R", levelled, release, out, "fade", "h", "0.01", "-0", "0.02"])
+    for path in (bar, levelled, release, voicing):
+        os.unlink(path)
 
 
 def cut_affricate(source, segments, index, out):

@@ -123,20 +123,36 @@ def voicing(x, rate=RATE, fmin=70.0, fmax=600.0, threshold=0.25, floor_db=-30.0)
     return voiced
 
 
-def burst_frame(x, rate=RATE, above=2000.0):
+def burst_frame(x, rate=RATE, above=2000.0, relative=False):
     """The 10 ms frame with the most energy above `above` Hz: a stop's release, the strongest
-    high-frequency event of a stop (a voiced closure before it is weaker up there)."""
+    high-frequency event of a stop (a voiced closure before it is weaker up there). `relative`: the
+    most against the frame's energy below 1 kHz, for a stop whose voice bar, limited to the clip's
+    level, spreads some energy up too (a burst's energy lies high, a voice's low)."""
     spectra = np.abs(np.fft.rfft(frames(x, rate), axis=1)) ** 2
     freqs = np.fft.rfftfreq(int(FRAME * rate), 1 / rate)
-    return int(np.argmax(spectra[:, freqs >= above].sum(axis=1)))
+    high = spectra[:, freqs >= above].sum(axis=1)
+    if relative:
+        audible = envelope_db(x, rate) > -30
+        high = np.where(audible, high / (spectra[:, freqs < 1000].sum(axis=1) + 1e-12), 0.0)
+    return int(np.argmax(high))
 
 
 def voicing_after_burst(x, floor_db=-20.0):
     """Seconds from a stop's release to the end of the last voiced frame after it within `floor_db`
     of the loudest (a vowel after the stop, an "uh", is as loud as that)."""
-    burst = burst_frame(x)
+    burst = burst_frame(x, relative=True)
     voiced = np.nonzero(voicing(x, floor_db=floor_db)[burst:])[0]
     return 0.0 if len(voiced) == 0 else (voiced[-1] + 1) * FRAME
+
+
+def leading_voicing_seconds(x, floor_db=-30.0):
+    """Seconds from a sound's first audible 10 ms frame to its first unvoiced one: a voiced stop is
+    voiced through its closure up to its burst (a b whose closure is silent or breathed is heard as
+    a p)."""
+    level, voiced = envelope_db(x), voicing(x, floor_db=floor_db)
+    first = int(np.nonzero(level > floor_db)[0][0])
+    unvoiced = np.nonzero(~voiced[first:])[0]
+    return float((unvoiced[0] if len(unvoiced) else len(voiced) - first) * FRAME)
 
 
 # Quieter than this many dB below a clip's loudest is silence.

@@ -22,7 +22,7 @@ PROJECT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(PROJECT, "media"))
 from mediagen.catalogue import lesson_words  # noqa: E402
 from mediagen.loudness import measure_all  # noqa: E402  ffmpeg's EBU R128 meter, clips padded
-from phonetics import (band_levels_db, creaky_seconds, envelope_formants, formants, lead_in_db,  # noqa: E402
+from phonetics import (band_levels_db, creaky_seconds, leading_voicing_seconds, envelope_formants, formants, lead_in_db,  # noqa: E402
                        release_rise_db, voicing, voicing_after_burst, worst_click_db)
 from recogniser import recognise_all  # noqa: E402
 from sound_measures import (audible_seconds, decode, edge_steps, envelope_db, noise_share,  # noqa: E402
@@ -50,6 +50,8 @@ HELD_SECONDS, RELEASE_SECONDS, LONGEST_SHORT_SECONDS = 0.4, 0.1, 0.45
 STOPS, STOP_RELEASE_SECONDS, MOST_VOICING_AFTER_BURST = "bcdgkpt", 0.03, 0.05
 # A letter sound's padding (its first 30 ms and last 60 ms) is as quiet as silence, and its sound
 # rises from it and falls back into it without a step (a click) at either end.
+# b, d and g are voiced through a closure at least this long before their burst.
+VOICED_STOPS, SHORTEST_VOICED_CLOSURE = "bdg", 0.04
 PADDING_SECONDS, QUIETEST_PADDING_DBFS, LARGEST_EDGE_STEP = (0.03, 0.06), -50.0, 0.1
 # Average formants F1, F2 (Hz) of American English short vowels spoken by women, Peterson & Barney
 # (1952): the a of at, e of Ed, i of it, o of odd (US), u of up.
@@ -262,6 +264,13 @@ class PhoneticTargets(unittest.TestCase):
                 with self.subTest(voice=voice, letter=letter):
                     self.assertLessEqual(voicing_after_burst(clip(f"{voice}/characters/{letter}.mp3")),
                                          MOST_VOICING_AFTER_BURST + 1e-9)
+
+    def test_voiced_stops_are_voiced_through_their_closure(self):
+        for voice in ("teacher", "learner"):
+            for letter in VOICED_STOPS:
+                with self.subTest(voice=voice, letter=letter):
+                    self.assertGreaterEqual(leading_voicing_seconds(clip(f"{voice}/characters/{letter}.mp3")),
+                                            SHORTEST_VOICED_CLOSURE - 1e-9)
 
     def test_h_is_a_breath_without_voice(self):
         for voice in ("teacher", "learner"):
