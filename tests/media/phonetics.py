@@ -96,6 +96,55 @@ def envelope_formants(x, rate, order, within_db=10.0):
     return median_formants(x, rate, 0.04, within_db, frame_formants)
 
 
+def gaussian_window(size):
+    """Praat's Gaussian analysis window: exp(-12 (t - 1/2)^2) over the frame, its ends at zero."""
+    t = (np.arange(size) + 0.5) / size
+    edge = np.exp(-12.0)
+    return (np.exp(-12.0 * (t - 0.5) ** 2) - edge) / (1.0 - edge)
+
+
+def praat_formants(x, ceiling, within_db=10.0, max_formants=5, window_seconds=0.025):
+    """Median (F1, F2) in Hz as Praat's "To Formant (burg)" reports them with its standard settings
+    and a formant ceiling of `ceiling` Hz (5500 for a woman, about 8000 for a child): `x` sampled
+    at twice the ceiling, pre-emphasised from 50 Hz, Gaussian windows twice the window length
+    long, Burg's linear prediction of order twice the number of formants, and every root between
+    50 Hz and 50 Hz under the ceiling a formant, whatever its bandwidth."""
+    rate = 2 * ceiling
+    alpha = np.exp(-2 * np.pi * 50.0 / rate)
+    x = np.append(x[0], x[1:] - alpha * x[:-1])
+    size = int(2 * window_seconds * rate)
+    window = gaussian_window(size)
+    hop = int(window_seconds / 4 * rate)
+    starts = range(0, len(x) - size, hop)
+    level = np.array([np.sqrt(np.mean((x[s:s + size] * window) ** 2)) for s in starts])
+    found = []
+    for start, rms in zip(starts, level):
+        if rms < level.max() * 10 ** (-within_db / 20):
+            continue
+        a = burg(x[start:start + size] * window, 2 * max_formants)
+        roots = [z for z in np.roots(a) if z.imag > 0]
+        freqs = sorted(np.angle(z) * rate / (2 * np.pi) for z in roots)
+        freqs = [f for f in freqs if 50.0 < f < ceiling - 50.0]
+        if len(freqs) >= 2:
+            found.append(freqs[:2])
+    return tuple(float(v) for v in np.median(np.array(found), axis=0))
+
+
+def bark(frequency):
+    """Traunmüller's (1990) critical-band rate of a frequency in Hz, with his corrections at the ends."""
+    z = 26.81 * frequency / (1960.0 + frequency) - 0.53
+    if z < 2.0:
+        return z + 0.15 * (2.0 - z)
+    if z > 20.1:
+        return z + 0.22 * (z - 20.1)
+    return z
+
+
+def bark_distance(a, b):
+    """How far apart two vowels (F1, F2) lie, in Bark."""
+    return float(np.hypot(bark(a[0]) - bark(b[0]), bark(a[1]) - bark(b[1])))
+
+
 def band_levels_db(x, bands, rate=RATE):
     """Energy in each (low, high) band in Hz over the frames within 15 dB of the loudest, in dB."""
     spectra = np.abs(np.fft.rfft(frames(x, rate) * np.hanning(int(FRAME * rate)), axis=1)) ** 2
