@@ -6,7 +6,7 @@ each segment of the word ends, and the sound is cut from there:
 - held sounds (f l m n r s v z) are taken from a very slow synthesis, whose steady middle is
   stretched to a long, even sound with soft edges;
 - short vowels are held the same way from a carrier where nothing nasal or r-coloured follows
-  them (at, Ed, it, odd, up), then rebuilt on their textbook formants (`formants`);
+  them (at, Ted, it, odd, up), then rebuilt on their textbook formants (`formants`);
 - stops and other short sounds keep their burst and release, with only the first hundredths of a
   second of the vowel that follows, faded out, so that no "uh" follows them; the silent closure
   before the burst is dropped; a voiceless stop's aspiration is stretched to a clear length;
@@ -237,12 +237,12 @@ def overlay_hiss(segments, source, voiced, out):
     os.unlink(hiss)
 
 
-def cut_held(source, segments, first, out):
+def cut_held(source, segments, first, out, rebuilt_again=False):
     phone, start, end = segments[first][:3]
     held = out + ".held.wav"
     hold(source, start, end, held)
     if phone in formants.VOWEL_FORMANTS:
-        formants.vowel(held, phone)
+        formants.vowel(held, phone, average=rebuilt_again)
     if phone == "z":
         mixed = out + ".mixed.wav"
         overlay_hiss(segments, source, held, mixed)
@@ -393,8 +393,9 @@ def peak(path):
     return max(abs(s) for s in samples) or 1.0
 
 
-def cut(source, segments_path, phones, words, out):
-    """Writes the sound of `phones` as said in the synthesis `source` of `words` to `out`."""
+def cut(source, segments_path, phones, words, out, rebuilt_again=False):
+    """Writes the sound of `phones` as said in the synthesis `source` of `words` to `out`; a vowel
+    `rebuilt_again` after a voice's transform (the child's) is first rebuilt on the averages."""
     segments = read_segments(segments_path)
     first = find(segments, phones, words)
     if phones == ["hh"]:
@@ -404,7 +405,7 @@ def cut(source, segments_path, phones, words, out):
         cut_affricate(source, segments, first, out)
         return
     if len(phones) == 1 and rate_for(phones) == HELD_RATE:
-        cut_held(source, segments, first, out)
+        cut_held(source, segments, first, out, rebuilt_again)
         return
     pieces = [f"{out}.{i}.wav" for i in range(len(phones))]
     for i, piece in enumerate(pieces):

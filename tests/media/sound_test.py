@@ -7,6 +7,7 @@ breath, q a k then a w, s and z with their hiss.
 
 usage: sound_test.py MEDIA_DIR   (the build's generated/media, after the media target has run)
 """
+import itertools
 import math
 import os
 import sys
@@ -22,7 +23,7 @@ PROJECT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(PROJECT, "media"))
 from mediagen.catalogue import lesson_words  # noqa: E402
 from mediagen.loudness import measure_all  # noqa: E402  ffmpeg's EBU R128 meter, clips padded
-from phonetics import (band_levels_db, creaky_seconds, leading_voicing_seconds, envelope_formants, formants, lead_in_db,  # noqa: E402
+from phonetics import (band_levels_db, bark_distance, creaky_seconds, leading_voicing_seconds, praat_formants, envelope_formants, formants, lead_in_db,  # noqa: E402
                        release_rise_db, voicing, voicing_after_burst, worst_click_db)
 from recogniser import recognise_all  # noqa: E402
 from sound_measures import (audible_seconds, decode, edge_steps, envelope_db, noise_share,  # noqa: E402
@@ -64,6 +65,10 @@ FORMANT_TOLERANCE = 0.15
 # prediction order: at a child's pitch, prediction of the harmonic envelope.
 FORMANT_ANALYSIS = {"teacher": (formants, 11025, 13), "learner": (envelope_formants, 13230, 13)}
 VOWEL_TARGETS = {"teacher": WOMAN_VOWELS, "learner": CHILD_VOWELS}
+# Praat's Burg analysis at the formant ceiling usual for each voice, and how far apart in Bark
+# (Traunmueller) any two of the five short vowels lie at least.
+FORMANT_CEILING_HZ = {"teacher": 5500, "learner": 8000}
+LEAST_VOWEL_BARK = 1.2
 # A voice's modal pitch, below 60 % of which a sound's last part is creaky.
 MODAL_PITCH_HZ = {"teacher": 175.0, "learner": 271.0}
 MOST_CREAK_SECONDS, CREAK_TAIL_SECONDS = 0.02, 0.15
@@ -250,6 +255,22 @@ class PhoneticTargets(unittest.TestCase):
                     def distance(target):
                         return math.hypot(math.log(f1 / target[0]), math.log(f2 / target[1]))
                     self.assertEqual(min(targets, key=lambda other: distance(targets[other])), letter, (f1, f2))
+
+    def test_short_vowels_by_burgs_analysis_at_the_usual_ceiling(self):
+        """Within 15 % of a woman's and a child's averages, and at least 1.2 Bark apart, as a
+        phonetician's analysis program with its standard settings reads them."""
+        for voice, targets in VOWEL_TARGETS.items():
+            ceiling = FORMANT_CEILING_HZ[voice]
+            found = {letter: praat_formants(clip(f"{voice}/characters/{letter}.mp3", 2 * ceiling), ceiling)
+                     for letter in targets}
+            for letter, target in targets.items():
+                with self.subTest(voice=voice, letter=letter):
+                    for value, expected in zip(found[letter], target):
+                        self.assertLess(abs(value - expected) / expected, FORMANT_TOLERANCE, (found[letter], target))
+            for first, second in itertools.combinations(targets, 2):
+                with self.subTest(voice=voice, pair=first + second):
+                    self.assertGreaterEqual(bark_distance(found[first], found[second]), LEAST_VOWEL_BARK,
+                                            (found[first], found[second]))
 
     def test_voiced_held_sounds_end_without_creak(self):
         for voice, modal in MODAL_PITCH_HZ.items():
