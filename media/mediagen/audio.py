@@ -14,8 +14,9 @@ TRIM_THRESHOLD = "0.2%"
 
 # A trimmed sound starts and ends at the trim's threshold, a step that the levelling's gain (tens
 # of dB for a short stop) turns into a click: its first and last milliseconds are faded (sox knows
-# no length after a reverse, so the end is faded while reversed).
-EDGE_FADES = ("0.005", "0.01")
+# no length after a reverse, so the end is faded while reversed). The end's fade is short: a word's
+# last release lies there (faded over 10 ms, the k of "ink" was heard as "king").
+EDGE_FADES = ("0.005", "0.003")
 
 
 def trim(threshold):

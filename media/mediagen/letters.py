@@ -57,11 +57,12 @@ VOICED_RELEASE = {"b": 0.04, "d": 0.04, "g": 0.04}
 PREVOICING = 0.07
 # The voice's closure voicing dies out some 50 ms before the burst (a silent gap: a b heard as a p),
 # and what there is of it is breathy (in the child's pitch-shifted synthesis, noise). The closure
-# is voiced by a voice bar instead: PREVOICING seconds of the lowest harmonics of the voice's own
+# is voiced by a voice bar instead: VOICE_BAR_SECONDS of the lowest harmonics of the voice's own
 # pitch (measured in the middle of the vowel before the stop, the article's), all the closed mouth
 # lets through, their amplitudes falling as VOICE_BAR_HARMONICS, at an RMS level VOICE_BAR_DB under
 # the voicing of the release (from AFTER_BURST seconds after its start), joined to the burst.
 VOICE_BAR_SOURCE = 0.04
+VOICE_BAR_SECONDS = 0.09
 VOICE_BAR_HARMONICS = (1.0, 0.35, 0.12)
 VOICE_BAR_DB = -6.0
 AFTER_BURST = 0.01
@@ -315,7 +316,7 @@ def quietest_time(source, start, end):
 
 
 def voice_bar(source, segments, index, out):
-    """Writes PREVOICING seconds of the voice bar of the stop `segments[index]` to `out`."""
+    """Writes VOICE_BAR_SECONDS of the voice bar of the stop `segments[index]` to `out`."""
     start, end = segments[index][1:3]
     if index > 0 and segments[index - 1][0] in VOWELS:
         middle = (segments[index - 1][1] + segments[index - 1][2]) / 2
@@ -328,11 +329,11 @@ def voice_bar(source, segments, index, out):
     os.unlink(piece)
     step = 2 * math.pi / periods.period(samples, rate)
     wavfile.write(out, [sum(a * math.sin(k * step * n) for k, a in enumerate(VOICE_BAR_HARMONICS, 1))
-                        for n in range(int(PREVOICING * rate))], rate)
+                        for n in range(int(VOICE_BAR_SECONDS * rate))], rate)
 
 
 def cut_voiced_stop(source, segments, index, out):
-    """A voiced stop voiced through its closure: a voice bar of PREVOICING seconds, then the burst
+    """A voiced stop voiced through its closure: a voice bar of VOICE_BAR_SECONDS, then the burst
     (the first sharp millisecond after the quietest part of the closure) and VOICED_RELEASE seconds
     of its release."""
     phone, start, end = segments[index][:3]

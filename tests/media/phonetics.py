@@ -3,7 +3,9 @@
 Formants: the median over the frames of the steady part of each frame's lowest resonances that are
 narrow enough to be formants, by linear prediction of the frame (a woman's voice) or of its harmonic
 envelope (a child's, whose harmonics lie too far apart: prediction of the raw frame is drawn to
-single harmonics); phonetics_test.py measures synthetic vowels of known formants with both.
+single harmonics); phonetics_test.py measures synthetic vowels of known formants with both. A third
+analysis reads formants as Praat's Burg method does with its standard settings (`praat_formants`),
+and vowels lie apart by their distance in Bark (`bark_distance`).
 Release: the sudden rise of high-frequency energy of a stop's burst after its closure; lead-in: how
 loud a word is before its first stop's closure.
 Creak: pitch periods far longer than the voice's own (halved pitch, the long irregular periods of

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """What the recordings sound like, measured on the decoded MP3 files of the site: even loudness and
 true peaks, no clicks, the child's pitch and pace against the teacher's, the farewell's pauses, and
-letter sounds that are held or released long enough, voiced alike by both voices, and measured
-against the phonetics literature: the short vowels' formants, stops without a vowel after them, h a
-breath, q a k then a w, s and z with their hiss.
+letter sounds that are held or released long enough, voiced alike by both voices, in silent padding
+without a step at their ends and without a silence inside, and measured against the phonetics
+literature: the short vowels' formants (by two methods) and their distances, stops without a vowel
+after them, b, d and g voiced through their closure, h a breath, q a k then a w, s and z with their
+hiss.
 
 usage: sound_test.py MEDIA_DIR   (the build's generated/media, after the media target has run)
 """
