@@ -12,8 +12,16 @@ LAME_ARGS = ["lame", "--quiet", "-m", "m", "-V", "3", "-q", "2", "--noreplaygain
 TRIM_THRESHOLD = "0.2%"
 
 
+# A trimmed sound starts and ends at the trim's threshold, a step that the levelling's gain (tens
+# of dB for a short stop) turns into a click: its first and last milliseconds are faded (sox knows
+# no length after a reverse, so the end is faded while reversed). The end's fade is short: a word's
+# last release lies there (faded over 10 ms, the k of "ink" was heard as "king").
+EDGE_FADES = ("0.005", "0.003")
+
+
 def trim(threshold):
-    return ["silence", "1", "0.01", threshold, "reverse", "silence", "1", "0.01", threshold, "reverse"]
+    return ["silence", "1", "0.01", threshold, "reverse", "silence", "1", "0.01", threshold,
+            "fade", "h", EDGE_FADES[1], "reverse", "fade", "h", EDGE_FADES[0]]
 
 
 TRIM = trim(TRIM_THRESHOLD)
@@ -28,9 +36,11 @@ def wav_seconds(path):
 def shape(src, out, threshold=TRIM_THRESHOLD):
     """Resamples to 44.1 kHz mono 16-bit, trims silences and pads; the level is set at encoding.
 
-    -R everywhere: sox otherwise dithers with a random seed and no two runs would match.
+    -R everywhere: sox otherwise dithers with a random seed and no two runs would match. -D here:
+    no dither at all, so that the padding is digital silence; dither in it (a bit's worth of noise)
+    would come out of the levelling as a hiss as loud as the gain is large (-25 dBFS for a stop).
     """
-    run(["sox", "-R", src, "-r", str(SAMPLE_RATE), "-c", "1", "-b", "16", out,
+    run(["sox", "-R", "-D", src, "-r", str(SAMPLE_RATE), "-c", "1", "-b", "16", out,
          "norm", "-3", *trim(threshold), *PAD])
 
 

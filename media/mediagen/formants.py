@@ -33,6 +33,14 @@ CHILD_VOWEL_FORMANTS = {
     "aa": (1030, 1370, 3170),
     "ah": (850, 1590, 3360),
 }
+# The letters' own vowels, heard alone with nothing around them to tell them apart: Peterson &
+# Barney's averages, but with the pairs that lie closest (a woman's o and u, 1.1 Bark apart; a child's
+# e and i, and o and u) moved apart by a few per cent, well within the spread of one vowel between
+# speakers (their standard deviations are about a tenth), to at least 1.5 Bark. Words keep the
+# averages (`retune`): a word's other sounds tell its vowel.
+LETTER_VOWEL_FORMANTS = dict(VOWEL_FORMANTS, aa=(860, 1130, 2810), ah=(720, 1440, 2780))
+CHILD_LETTER_VOWEL_FORMANTS = dict(CHILD_VOWEL_FORMANTS, eh=(660, 2450, 3570), ih=(470, 2900, 3600),
+                                   aa=(1030, 1370, 3170), ah=(800, 1640, 3360))
 UPPER_FORMANTS = (4300, 5000)
 CHILD_UPPER_FORMANTS = (5200, 6000)
 BANDWIDTHS = (80, 120, 160, 250, 300)
@@ -40,8 +48,14 @@ BANDWIDTHS = (80, 120, 160, 250, 300)
 BREATH_BANDWIDTH_FACTOR = 2.5
 PRE_EMPHASIS = 0.97
 # The rebuilt source falls off gently towards high frequencies, as a voice does; a full
-# de-emphasis would let the lowest harmonics outweigh a low first formant (the i of "it").
-SOURCE_TILT = 0.8
+# de-emphasis would let the lowest harmonics outweigh a low first formant (the i of "it"), and a
+# steeper one than this leaves a broad hump between F1 and F2 that a formant analysis reads as F2
+# (Burg's analysis to 5500 Hz read the i's F2 as 1960 Hz at 0.8).
+SOURCE_TILT = 0.3
+# A child's harmonics lie far apart: a brighter source lifts the upper ones around F2 and moves
+# where an analysis finds it (the child's o read 1570 Hz for 1370 at 0.3); the child keeps a
+# voice's usual tilt.
+CHILD_SOURCE_TILT = 0.8
 # ... and falls off more steeply above a few kHz (a second one-pole low-pass, about 3.5 kHz at the
 # engine's rate), or the upper formants ring like a hiss.
 HIGH_ROLL_OFF = 0.5
@@ -54,8 +68,8 @@ FORMANT_BANDWIDTH = 500
 # How far a voice's vowel may be from its textbook formants before it is retuned: the spread of one
 # vowel between speakers of a group (Peterson & Barney's standard deviations are about a tenth).
 RETUNE_TOLERANCE = 0.15
-RECIPE = (sorted(VOWEL_FORMANTS.items()), UPPER_FORMANTS, sorted(CHILD_VOWEL_FORMANTS.items()), CHILD_UPPER_FORMANTS, BANDWIDTHS, BREATH_BANDWIDTH_FACTOR, PRE_EMPHASIS,
-          SOURCE_TILT, HIGH_ROLL_OFF,
+RECIPE = (sorted(VOWEL_FORMANTS.items()), sorted(LETTER_VOWEL_FORMANTS.items()), sorted(CHILD_LETTER_VOWEL_FORMANTS.items()), UPPER_FORMANTS, sorted(CHILD_VOWEL_FORMANTS.items()), CHILD_UPPER_FORMANTS, BANDWIDTHS, BREATH_BANDWIDTH_FACTOR, PRE_EMPHASIS,
+          SOURCE_TILT, CHILD_SOURCE_TILT, HIGH_ROLL_OFF,
           ORDER_PER_KHZ, BREATH_SEED, FORMANT_RANGE, FORMANT_BANDWIDTH, RETUNE_TOLERANCE)
 
 
@@ -101,8 +115,8 @@ def resonate(x, rate, frequencies, bandwidths):
     return x
 
 
-def tilt(x):
-    for pole in (SOURCE_TILT, HIGH_ROLL_OFF):
+def tilt(x, source_tilt=SOURCE_TILT):
+    for pole in (source_tilt, HIGH_ROLL_OFF):
         out, previous = [], 0.0
         for v in x:
             previous = v + pole * previous
@@ -111,16 +125,20 @@ def tilt(x):
     return x
 
 
-def vowel(path, phone, child=False):
-    """Rewrites the held vowel in the 16-bit mono WAV file `path` as the textbook `phone`, a woman's
-    or a `child`'s."""
+def vowel(path, phone, child=False, average=False):
+    """Rewrites the held vowel in the 16-bit mono WAV file `path` as the letter's `phone`, a woman's
+    or a `child`'s; with `average`, as a woman's average `phone` with a voice's usual tilt (what
+    the child's transform starts from: its vowel is rebuilt again after it)."""
     x, rate = wavfile.read(path)
     emphasised = [x[0]] + [b - PRE_EMPHASIS * a for a, b in zip(x, x[1:])]
     a = prediction_coefficients(emphasised, 2 + ORDER_PER_KHZ * rate // 1000)
     source = inverse_filter(emphasised, a)
-    resonances = CHILD_VOWEL_FORMANTS[phone] + CHILD_UPPER_FORMANTS if child else VOWEL_FORMANTS[phone] + UPPER_FORMANTS
+    if child:
+        resonances = CHILD_LETTER_VOWEL_FORMANTS[phone] + CHILD_UPPER_FORMANTS
+    else:
+        resonances = (VOWEL_FORMANTS if average else LETTER_VOWEL_FORMANTS)[phone] + UPPER_FORMANTS
     shaped = resonate(source, rate, resonances, BANDWIDTHS)
-    wavfile.write(path, tilt(shaped), rate, peak=0.9)
+    wavfile.write(path, tilt(shaped, CHILD_SOURCE_TILT if child or average else SOURCE_TILT), rate, peak=0.9)
 
 
 def breath(path, rate, seconds, phone):

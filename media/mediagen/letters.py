@@ -6,12 +6,14 @@ each segment of the word ends, and the sound is cut from there:
 - held sounds (f l m n r s v z) are taken from a very slow synthesis, whose steady middle is
   stretched to a long, even sound with soft edges;
 - short vowels are held the same way from a carrier where nothing nasal or r-coloured follows
-  them (at, Ed, it, odd, up), then rebuilt on their textbook formants (`formants`);
+  them (at, Ted, it, odd, up), then rebuilt on their textbook formants (`formants`);
 - stops and other short sounds keep their burst and release, with only the first hundredths of a
   second of the vowel that follows, faded out, so that no "uh" follows them; the silent closure
   before the burst is dropped; a voiceless stop's aspiration is stretched to a clear length;
 - a sound of two phones (q is k then w, x is k then s) is cut phone by phone and joined, the first
   raised to a level close to the second's, so its k is heard;
+- an affricate (j) is its release alone, from the end of its closure, raised towards the vowel
+  onset that follows it: one continuous sound;
 - h is a breath: noise through the resonances of the vowel that follows it (the voice hums its h);
 - z is the voice's z with the hiss of an s laid over it (the voice says z with hardly any hiss).
 The carrier is said after an article ("a lion", "an it"): the voice breathes the first sound of an
@@ -53,6 +55,17 @@ ONSET_FADE = 0.03
 # of its voiced closure: the voicing that tells b from p, and no vowel after it.
 VOICED_RELEASE = {"b": 0.04, "d": 0.04, "g": 0.04}
 PREVOICING = 0.07
+# The voice's closure voicing dies out some 50 ms before the burst (a silent gap: a b heard as a p),
+# and what there is of it is breathy (in the child's pitch-shifted synthesis, noise). The closure
+# is voiced by a voice bar instead: VOICE_BAR_SECONDS of the lowest harmonics of the voice's own
+# pitch (measured in the middle of the vowel before the stop, the article's), all the closed mouth
+# lets through, their amplitudes falling as VOICE_BAR_HARMONICS, at an RMS level VOICE_BAR_DB under
+# the voicing of the release (from AFTER_BURST seconds after its start), joined to the burst.
+VOICE_BAR_SOURCE = 0.04
+VOICE_BAR_SECONDS = 0.09
+VOICE_BAR_HARMONICS = (1.0, 0.35, 0.12)
+VOICE_BAR_DB = -6.0
+AFTER_BURST = 0.01
 # A voiceless stop's segment ends where the vowel's voicing has begun: its last hundredths are left out.
 VOICELESS_TAIL = 0.045
 # A voiceless stop's release (burst and aspiration) lasts at least this long (0.16 s once the
@@ -63,6 +76,15 @@ STRETCHED_RELEASES = {"p", "t", "k"}
 BURST = 0.015
 # In a sound of two phones, the first one's peak stands this far below the second's.
 FIRST_PHONE_DB = -4.0
+# An affricate (the j of jug) is its release alone: from the end of its closure, its burst and
+# frication, raised to stand FIRST_PHONE_DB under the vowel onset after it. The voice says j as a
+# voiced onset, a silent closure and then a faint frication, heard as "d ... sh".
+AFFRICATES = {"jh", "ch"}
+# The closure is the quietest stretch of this many seconds in the affricate's segment. A shorter
+# release (the voice's frication lasts some 60 ms) has its frication, after the burst, stretched to
+# this length, so that the j is heard as long as the other short sounds.
+CLOSURE_FRAME = 0.01
+AFFRICATE_RELEASE = 0.12
 # The breath of h, and the seconds it takes to come and go.
 BREATH_SECONDS = 0.32
 BREATH_FADES = ("0.06", "0.16")
@@ -216,12 +238,12 @@ def overlay_hiss(segments, source, voiced, out):
     os.unlink(hiss)
 
 
-def cut_held(source, segments, first, out):
+def cut_held(source, segments, first, out, rebuilt_again=False):
     phone, start, end = segments[first][:3]
     held = out + ".held.wav"
     hold(source, start, end, held)
     if phone in formants.VOWEL_FORMANTS:
-        formants.vowel(held, phone)
+        formants.vowel(held, phone, average=rebuilt_again)
     if phone == "z":
         mixed = out + ".mixed.wav"
         overlay_hiss(segments, source, held, mixed)
@@ -254,6 +276,9 @@ def cut_short(source, segments, index, out, last, joined=False):
     begin = max(burst - 0.003, end - LONGEST_SEGMENTS, start)
     finish = end + onset
     fade_out = min(onset, ONSET_FADE) + 0.02
+    if phone in VOICED_RELEASE and last and not joined:
+        cut_voiced_stop(source, segments, index, out)
+        return
     if phone in VOICED_RELEASE:
         begin = max(start, burst - PREVOICING)
         finish, fade_out = burst + VOICED_RELEASE[phone], 0.02
@@ -279,6 +304,81 @@ def cut_short(source, segments, index, out, last, joined=False):
     os.unlink(release)
 
 
+def quietest_time(source, start, end):
+    """The middle of the quietest CLOSURE_FRAME of the segment [start, end] of a 16-bit mono WAV file."""
+    with wave.open(source, "rb") as handle:
+        rate = handle.getframerate()
+        handle.setpos(int(start * rate))
+        samples = array.array("h", handle.readframes(int((end - start) * rate)))
+    size = max(1, int(CLOSURE_FRAME * rate))
+    energies = [sum(v * v for v in samples[i:i + size]) for i in range(0, len(samples) - size + 1, size)]
+    return start + (energies.index(min(energies)) + 0.5) * size / rate
+
+
+def voice_bar(source, segments, index, out):
+    """Writes VOICE_BAR_SECONDS of the voice bar of the stop `segments[index]` to `out`."""
+    start, end = segments[index][1:3]
+    if index > 0 and segments[index - 1][0] in VOWELS:
+        middle = (segments[index - 1][1] + segments[index - 1][2]) / 2
+    else:
+        middle = start + VOICE_BAR_SOURCE / 2
+    piece = out + ".vowel.wav"
+    run(["sox", "-R", source, piece, "trim", f"{middle - VOICE_BAR_SOURCE / 2:.4f}",
+         f"={middle + VOICE_BAR_SOURCE / 2:.4f}"])
+    samples, rate = wavfile.read(piece)
+    os.unlink(piece)
+    step = 2 * math.pi / periods.period(samples, rate)
+    wavfile.write(out, [sum(a * math.sin(k * step * n) for k, a in enumerate(VOICE_BAR_HARMONICS, 1))
+                        for n in range(int(VOICE_BAR_SECONDS * rate))], rate)
+
+
+def cut_voiced_stop(source, segments, index, out):
+    """A voiced stop voiced through its closure: a voice bar of VOICE_BAR_SECONDS, then the burst
+    (the first sharp millisecond after the quietest part of the closure) and VOICED_RELEASE seconds
+    of its release."""
+    phone, start, end = segments[index][:3]
+    burst = burst_time(source, quietest_time(source, start, end), end, sharp=True)
+    bar, levelled, release = out + ".bar.wav", out + ".levelled.wav", out + ".release.wav"
+    voice_bar(source, segments, index, bar)
+    run(["sox", "-R", source, release, "trim", f"{burst - 0.003:.4f}", f"={burst + VOICED_RELEASE[phone]:.4f}"])
+    # Levelled against the voicing after the burst: a burst of a millisecond holds most of the energy.
+    voicing = out + ".voicing.wav"
+    run(["sox", "-R", release, voicing, "trim", f"{AFTER_BURST:.4f}"])
+    run(["sox", "-R", bar, levelled, "vol", f"{rms(voicing) * 10 ** (VOICE_BAR_DB / 20) / rms(bar):.4f}"])
+    run(["sox", "-R", levelled, release, out, "fade", "h", "0.01", "-0", "0.02"])
+    for path in (bar, levelled, release, voicing):
+        os.unlink(path)
+
+
+def cut_affricate(source, segments, index, out):
+    """An affricate as one continuous sound: its release from the end of its closure (burst and
+    frication), raised to a level close to the vowel onset after it, and that onset faded out."""
+    phone, start, end = segments[index][:3]
+    burst = burst_time(source, quietest_time(source, start, end), end, sharp=True)
+    release, burst_part, frication = out + ".release.wav", out + ".burst.wav", out + ".frication.wav"
+    begin, split = burst - 0.003, burst - 0.003 + BURST
+    stretch = max(1.0, (AFFRICATE_RELEASE - BURST) / (end - split))
+    run(["sox", "-R", source, burst_part, "trim", f"{begin:.4f}", f"={split:.4f}"])
+    run(["sox", "-R", source, frication, "trim", f"{split:.4f}", f"={end:.4f}", "tempo", "-s", f"{1 / stretch:.4f}"])
+    run(["sox", "-R", burst_part, frication, release, "fade", "h", "0.003"])
+    os.unlink(burst_part)
+    os.unlink(frication)
+    following = segments[index + 1][0] if index + 1 < len(segments) else ""
+    onset = VOWEL_ONSET.get(phone, 0.0) if following in VOWELS else 0.0
+    if not onset:
+        run(["sox", "-R", release, out, "fade", "h", "0", "-0", "0.02"])
+        os.unlink(release)
+        return
+    vowel, raised = out + ".onset.wav", out + ".raised.wav"
+    run(["sox", "-R", source, vowel, "trim", f"{end:.4f}", f"={end + onset:.4f}",
+         "fade", "h", "0", "-0", f"{min(onset, ONSET_FADE) + 0.02:.3f}"])
+    gain = peak(vowel) * 10 ** (FIRST_PHONE_DB / 20) / peak(release)
+    run(["sox", "-R", release, raised, "vol", f"{gain:.4f}"])
+    run(["sox", "-R", raised, vowel, out])
+    for path in (release, vowel, raised):
+        os.unlink(path)
+
+
 def wav_rate(path):
     with wave.open(path, "rb") as handle:
         return handle.getframerate()
@@ -294,15 +394,19 @@ def peak(path):
     return max(abs(s) for s in samples) or 1.0
 
 
-def cut(source, segments_path, phones, words, out):
-    """Writes the sound of `phones` as said in the synthesis `source` of `words` to `out`."""
+def cut(source, segments_path, phones, words, out, rebuilt_again=False):
+    """Writes the sound of `phones` as said in the synthesis `source` of `words` to `out`; a vowel
+    `rebuilt_again` after a voice's transform (the child's) is first rebuilt on the averages."""
     segments = read_segments(segments_path)
     first = find(segments, phones, words)
     if phones == ["hh"]:
         cut_breath(source, segments, first, out)
         return
+    if len(phones) == 1 and phones[0] in AFFRICATES:
+        cut_affricate(source, segments, first, out)
+        return
     if len(phones) == 1 and rate_for(phones) == HELD_RATE:
-        cut_held(source, segments, first, out)
+        cut_held(source, segments, first, out, rebuilt_again)
         return
     pieces = [f"{out}.{i}.wav" for i in range(len(phones))]
     for i, piece in enumerate(pieces):

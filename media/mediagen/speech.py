@@ -20,7 +20,7 @@ LETTER_RECIPE = (letters.HELD_RATE, letters.SHORT_RATE, letters.EDGE, letters.HO
                  letters.VOICELESS_TAIL, letters.PREVOICING, sorted(letters.CLOSURE_FIRST), letters.MIN_RELEASE,
                  sorted(letters.STRETCHED_RELEASES), letters.BURST, letters.BURST_SHARE, "aspiration evened", letters.EVEN_STEP,
                  letters.EVEN_MAX_GAIN, letters.LONGEST_SEGMENTS, sorted(letters.VOICELESS_STOPS), sorted(letters.GLIDES), sorted(letters.STOPS), letters.FIRST_PHONE_DB, letters.BREATH_SECONDS,
-                 letters.BREATH_FADES, letters.Z_HISS_DB, formants.RECIPE, letters.SHORTEST_STRETCHED, periods.RECIPE)
+                 letters.BREATH_FADES, letters.Z_HISS_DB, sorted(letters.AFFRICATES), letters.CLOSURE_FRAME, letters.AFFRICATE_RELEASE, "voice bar", letters.VOICE_BAR_SOURCE, letters.VOICE_BAR_SECONDS, "child vowel first rebuilt on the averages", letters.VOICE_BAR_HARMONICS, letters.VOICE_BAR_DB, letters.AFTER_BURST, formants.RECIPE, letters.SHORTEST_STRETCHED, periods.RECIPE)
 
 
 def scheme_string(text):
@@ -159,7 +159,7 @@ def synthesise(items, scratch):
         for entry in files:
             if entry[0] == "cut":
                 _, base, phones, word = entry
-                letters.cut(base + ".source.wav", base + ".seg", phones, word, base + ".wav")
+                letters.cut(base + ".source.wav", base + ".seg", phones, word, base + ".wav", item.child_vowel)
             elif entry[0] == "word":
                 _, base, word = entry
                 citation.cut(base + ".source.wav", segments[base], word, base + ".wav")

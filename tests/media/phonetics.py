@@ -3,7 +3,9 @@
 Formants: the median over the frames of the steady part of each frame's lowest resonances that are
 narrow enough to be formants, by linear prediction of the frame (a woman's voice) or of its harmonic
 envelope (a child's, whose harmonics lie too far apart: prediction of the raw frame is drawn to
-single harmonics); phonetics_test.py measures synthetic vowels of known formants with both.
+single harmonics); phonetics_test.py measures synthetic vowels of known formants with both. A third
+analysis reads formants as Praat's Burg method does with its standard settings (`praat_formants`),
+and vowels lie apart by their distance in Bark (`bark_distance`).
 Release: the sudden rise of high-frequency energy of a stop's burst after its closure; lead-in: how
 loud a word is before its first stop's closure.
 Creak: pitch periods far longer than the voice's own (halved pitch, the long irregular periods of
@@ -96,6 +98,55 @@ def envelope_formants(x, rate, order, within_db=10.0):
     return median_formants(x, rate, 0.04, within_db, frame_formants)
 
 
+def gaussian_window(size):
+    """Praat's Gaussian analysis window: exp(-12 (t - 1/2)^2) over the frame, its ends at zero."""
+    t = (np.arange(size) + 0.5) / size
+    edge = np.exp(-12.0)
+    return (np.exp(-12.0 * (t - 0.5) ** 2) - edge) / (1.0 - edge)
+
+
+def praat_formants(x, ceiling, within_db=10.0, max_formants=5, window_seconds=0.025):
+    """Median (F1, F2) in Hz as Praat's "To Formant (burg)" reports them with its standard settings
+    and a formant ceiling of `ceiling` Hz (5500 for a woman, about 8000 for a child): `x` sampled
+    at twice the ceiling, pre-emphasised from 50 Hz, Gaussian windows twice the window length
+    long, Burg's linear prediction of order twice the number of formants, and every root between
+    50 Hz and 50 Hz under the ceiling a formant, whatever its bandwidth."""
+    rate = 2 * ceiling
+    alpha = np.exp(-2 * np.pi * 50.0 / rate)
+    x = np.append(x[0], x[1:] - alpha * x[:-1])
+    size = int(2 * window_seconds * rate)
+    window = gaussian_window(size)
+    hop = int(window_seconds / 4 * rate)
+    starts = range(0, len(x) - size, hop)
+    level = np.array([np.sqrt(np.mean((x[s:s + size] * window) ** 2)) for s in starts])
+    found = []
+    for start, rms in zip(starts, level):
+        if rms < level.max() * 10 ** (-within_db / 20):
+            continue
+        a = burg(x[start:start + size] * window, 2 * max_formants)
+        roots = [z for z in np.roots(a) if z.imag > 0]
+        freqs = sorted(np.angle(z) * rate / (2 * np.pi) for z in roots)
+        freqs = [f for f in freqs if 50.0 < f < ceiling - 50.0]
+        if len(freqs) >= 2:
+            found.append(freqs[:2])
+    return tuple(float(v) for v in np.median(np.array(found), axis=0))
+
+
+def bark(frequency):
+    """Traunmüller's (1990) critical-band rate of a frequency in Hz, with his corrections at the ends."""
+    z = 26.81 * frequency / (1960.0 + frequency) - 0.53
+    if z < 2.0:
+        return z + 0.15 * (2.0 - z)
+    if z > 20.1:
+        return z + 0.22 * (z - 20.1)
+    return z
+
+
+def bark_distance(a, b):
+    """How far apart two vowels (F1, F2) lie, in Bark."""
+    return float(np.hypot(bark(a[0]) - bark(b[0]), bark(a[1]) - bark(b[1])))
+
+
 def band_levels_db(x, bands, rate=RATE):
     """Energy in each (low, high) band in Hz over the frames within 15 dB of the loudest, in dB."""
     spectra = np.abs(np.fft.rfft(frames(x, rate) * np.hanning(int(FRAME * rate)), axis=1)) ** 2
@@ -123,20 +174,36 @@ def voicing(x, rate=RATE, fmin=70.0, fmax=600.0, threshold=0.25, floor_db=-30.0)
     return voiced
 
 
-def burst_frame(x, rate=RATE, above=2000.0):
+def burst_frame(x, rate=RATE, above=2000.0, relative=False):
     """The 10 ms frame with the most energy above `above` Hz: a stop's release, the strongest
-    high-frequency event of a stop (a voiced closure before it is weaker up there)."""
+    high-frequency event of a stop (a voiced closure before it is weaker up there). `relative`: the
+    most against the frame's energy below 1 kHz, for a stop whose voice bar, limited to the clip's
+    level, spreads some energy up too (a burst's energy lies high, a voice's low)."""
     spectra = np.abs(np.fft.rfft(frames(x, rate), axis=1)) ** 2
     freqs = np.fft.rfftfreq(int(FRAME * rate), 1 / rate)
-    return int(np.argmax(spectra[:, freqs >= above].sum(axis=1)))
+    high = spectra[:, freqs >= above].sum(axis=1)
+    if relative:
+        audible = envelope_db(x, rate) > -30
+        high = np.where(audible, high / (spectra[:, freqs < 1000].sum(axis=1) + 1e-12), 0.0)
+    return int(np.argmax(high))
 
 
 def voicing_after_burst(x, floor_db=-20.0):
     """Seconds from a stop's release to the end of the last voiced frame after it within `floor_db`
     of the loudest (a vowel after the stop, an "uh", is as loud as that)."""
-    burst = burst_frame(x)
+    burst = burst_frame(x, relative=True)
     voiced = np.nonzero(voicing(x, floor_db=floor_db)[burst:])[0]
     return 0.0 if len(voiced) == 0 else (voiced[-1] + 1) * FRAME
+
+
+def leading_voicing_seconds(x, floor_db=-30.0):
+    """Seconds from a sound's first audible 10 ms frame to its first unvoiced one: a voiced stop is
+    voiced through its closure up to its burst (a b whose closure is silent or breathed is heard as
+    a p)."""
+    level, voiced = envelope_db(x), voicing(x, floor_db=floor_db)
+    first = int(np.nonzero(level > floor_db)[0][0])
+    unvoiced = np.nonzero(~voiced[first:])[0]
+    return float((unvoiced[0] if len(unvoiced) else len(voiced) - first) * FRAME)
 
 
 # Quieter than this many dB below a clip's loudest is silence.

@@ -12,7 +12,8 @@ import numpy as np
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from phonetics import creaky_seconds, envelope_formants, formants, release_rise_db  # noqa: E402
+from phonetics import (bark, bark_distance, creaky_seconds, envelope_formants, formants,  # noqa: E402
+                       praat_formants, release_rise_db)
 from sound_measures import RATE  # noqa: E402
 
 
@@ -62,6 +63,25 @@ class Formants(unittest.TestCase):
                     found = measure(vowel(rate, pitch, (*target, 3500)), rate, order)
                     for value, expected in zip(found, target):
                         self.assertLess(abs(value - expected) / expected, 0.1, found)
+
+
+    def test_praat_style_burg_finds_known_formants_at_the_usual_ceilings(self):
+        # Five formants below the ceiling, as Praat assumes: a woman's vowels at 5500 Hz, a child's
+        # at 8000 Hz, sampled at twice the ceiling.
+        cases = [(5500, 190, (3000, 4000, 4900), [(430, 2480), (860, 2050), (850, 1220)]),
+                 (8000, 280, (3600, 5000, 6500), [(530, 2730), (1030, 1370), (690, 2610)])]
+        for ceiling, pitch, upper, targets in cases:
+            for target in targets:
+                with self.subTest(ceiling=ceiling, target=target):
+                    found = praat_formants(vowel(2 * ceiling, pitch, (*target, *upper)), ceiling)
+                    for value, expected in zip(found, target):
+                        self.assertLess(abs(value - expected) / expected, 0.1, found)
+
+    def test_bark_distances(self):
+        # Traunmueller (1990): 1000 Hz is 8.5 Bark; the women's o and u of Peterson & Barney lie
+        # about 1.1 Bark apart.
+        self.assertAlmostEqual(bark(1000.0), 8.53, places=2)
+        self.assertAlmostEqual(bark_distance((850, 1220), (760, 1400)), 1.08, places=2)
 
 
 class Creak(unittest.TestCase):

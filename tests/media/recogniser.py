@@ -10,6 +10,10 @@ import tempfile
 from concurrent.futures import ThreadPoolExecutor
 
 MODEL = "/usr/share/pocketsphinx/model/en-us"
+# The clips' padding is digital silence, whose log energy has no value: the recogniser adds its
+# half-bit of noise to what it hears, as it is meant to for clean audio (without it, "ink" padded
+# with zeros was heard as "king"), from a fixed seed so that it hears the same every time.
+DITHER_SEED = 1
 
 
 def grammar(words):
@@ -22,6 +26,7 @@ def recognise(path, grammar_path, scratch):
                    check=True)
     said = subprocess.run(["pocketsphinx_continuous", "-infile", wav, "-jsgf", grammar_path,
                            "-hmm", os.path.join(MODEL, "en-us"), "-dict", os.path.join(MODEL, "cmudict-en-us.dict"),
+                           "-dither", "yes", "-seed", str(DITHER_SEED),
                            "-logfn", os.devnull], capture_output=True, text=True, check=True).stdout
     return " ".join(said.split())
 

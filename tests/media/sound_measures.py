@@ -116,3 +116,29 @@ def noise_share(x, rate=RATE, cutoff=3000.0, within_db=15.0):
     spectra = np.abs(np.fft.rfft(frames(x, rate) * np.hanning(int(FRAME * rate)), axis=1)) ** 2 + 1e-18
     high = spectra[:, int(cutoff / rate * spectra.shape[1] * 2):].sum(axis=1) / spectra.sum(axis=1)
     return float(high[envelope_db(x, rate) > -within_db].max())
+
+
+def dbfs(x):
+    """RMS level of the samples in dB under full scale."""
+    return float(20 * np.log10(np.sqrt(np.mean(np.square(x))) + 1e-9))
+
+
+def padding_dbfs(x, rate, head=0.03, tail=0.06):
+    """The loudest 10 ms frame of the clip's first `head` and of its last `tail` seconds, in dBFS:
+    the padding around the sound, which should be as quiet as silence."""
+    def loudest(part):
+        return max(dbfs(frame) for frame in frames(part, rate))
+    return loudest(x[:int(head * rate)]), loudest(x[len(x) - int(tail * rate):])
+
+
+def edge_steps(x, rate, floor_dbfs=-50.0, within=0.00025):
+    """How far the clip jumps where its sound begins and where it ends: the largest sample, as a
+    share of full scale, in the `within` seconds after the first (and before the last) sample above
+    `floor_dbfs`. A sound faded in rises from silence by a few thousandths there; a sound cut off
+    at a level steps from silence to it at once, a click."""
+    floor, reach = 10 ** (floor_dbfs / 20), max(1, int(within * rate))
+
+    def step(y):
+        above = np.nonzero(np.abs(y) > floor)[0]
+        return 0.0 if len(above) == 0 else float(np.abs(y[above[0]:above[0] + reach]).max())
+    return step(x), step(x[::-1])

@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """What the recordings sound like, measured on the decoded MP3 files of the site: even loudness and
 true peaks, no clicks, the child's pitch and pace against the teacher's, the farewell's pauses, and
-letter sounds that are held or released long enough, voiced alike by both voices, and measured
-against the phonetics literature: the short vowels' formants, stops without a vowel after them, h a
-breath, q a k then a w, s and z with their hiss.
+letter sounds that are held or released long enough, voiced alike by both voices, in silent padding
+without a step at their ends and without a silence inside, and measured against the phonetics
+literature: the short vowels' formants (by two methods) and their distances, stops without a vowel
+after them, b, d and g voiced through their closure, h a breath, q a k then a w, s and z with their
+hiss.
 
 usage: sound_test.py MEDIA_DIR   (the build's generated/media, after the media target has run)
 """
+import itertools
 import math
 import os
 import sys
@@ -22,11 +25,11 @@ PROJECT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(PROJECT, "media"))
 from mediagen.catalogue import lesson_words  # noqa: E402
 from mediagen.loudness import measure_all  # noqa: E402  ffmpeg's EBU R128 meter, clips padded
-from phonetics import (band_levels_db, creaky_seconds, envelope_formants, formants, lead_in_db,  # noqa: E402
+from phonetics import (band_levels_db, bark_distance, creaky_seconds, leading_voicing_seconds, praat_formants, envelope_formants, formants, lead_in_db,  # noqa: E402
                        release_rise_db, voicing, voicing_after_burst, worst_click_db)
 from recogniser import recognise_all  # noqa: E402
-from sound_measures import (audible_seconds, decode, envelope_db, noise_share, pitches, silent_gaps,  # noqa: E402
-                            steady_seconds, voiced_share)
+from sound_measures import (audible_seconds, decode, edge_steps, envelope_db, noise_share,  # noqa: E402
+                            padding_dbfs, pitches, silent_gaps, steady_seconds, voiced_share)
 from word_lengths import STRESSED_VOWELS, least_seconds  # noqa: E402
 
 SITE = None
@@ -48,6 +51,11 @@ HELD_SECONDS, RELEASE_SECONDS, LONGEST_SHORT_SECONDS = 0.4, 0.1, 0.45
 # A stop is its burst and at most the start of the voicing after it (a longer release is a vowel,
 # an "uh"), so it may be as short as that.
 STOPS, STOP_RELEASE_SECONDS, MOST_VOICING_AFTER_BURST = "bcdgkpt", 0.03, 0.05
+# A letter sound's padding (its first 30 ms and last 60 ms) is as quiet as silence, and its sound
+# rises from it and falls back into it without a step (a click) at either end.
+# b, d and g are voiced through a closure at least this long before their burst.
+VOICED_STOPS, SHORTEST_VOICED_CLOSURE = "bdg", 0.04
+PADDING_SECONDS, QUIETEST_PADDING_DBFS, LARGEST_EDGE_STEP = (0.03, 0.06), -50.0, 0.1
 # Average formants F1, F2 (Hz) of American English short vowels spoken by women, Peterson & Barney
 # (1952): the a of at, e of Ed, i of it, o of odd (US), u of up.
 WOMAN_VOWELS = {"a": (860, 2050), "e": (610, 2330), "i": (430, 2480), "o": (850, 1220), "u": (760, 1400)}
@@ -59,6 +67,10 @@ FORMANT_TOLERANCE = 0.15
 # prediction order: at a child's pitch, prediction of the harmonic envelope.
 FORMANT_ANALYSIS = {"teacher": (formants, 11025, 13), "learner": (envelope_formants, 13230, 13)}
 VOWEL_TARGETS = {"teacher": WOMAN_VOWELS, "learner": CHILD_VOWELS}
+# Praat's Burg analysis at the formant ceiling usual for each voice, and how far apart in Bark
+# (Traunmueller) any two of the five short vowels lie at least.
+FORMANT_CEILING_HZ = {"teacher": 5500, "learner": 8000}
+LEAST_VOWEL_BARK = 1.2
 # A voice's modal pitch, below 60 % of which a sound's last part is creaky.
 MODAL_PITCH_HZ = {"teacher": 175.0, "learner": 271.0}
 MOST_CREAK_SECONDS, CREAK_TAIL_SECONDS = 0.02, 0.15
@@ -171,6 +183,21 @@ class LetterSounds(unittest.TestCase):
         cls.clips = {(voice, letter): clip(f"{voice}/characters/{letter}.mp3")
                      for voice in ("teacher", "learner") for letter in HELD + SHORT}
 
+    def test_padding_is_silent_and_the_sound_has_no_step_at_its_ends(self):
+        for voice in ("teacher", "learner"):
+            for letter in HELD + SHORT:
+                with self.subTest(voice=voice, letter=letter):
+                    x = clip(f"{voice}/characters/{letter}.mp3", 44100)
+                    head, tail = padding_dbfs(x, 44100, *PADDING_SECONDS)
+                    self.assertLessEqual(max(head, tail), QUIETEST_PADDING_DBFS, (head, tail))
+                    self.assertLessEqual(max(edge_steps(x, 44100)), LARGEST_EDGE_STEP, edge_steps(x, 44100))
+
+    def test_each_sound_is_one_sound_without_a_silence_inside(self):
+        """No sound falls silent inside (the j once was a d, a pause and then a hiss)."""
+        for (voice, letter), x in self.clips.items():
+            with self.subTest(voice=voice, letter=letter):
+                self.assertEqual(silent_gaps(x), [])
+
     def test_held_sounds_sound_steadily(self):
         for (voice, letter), x in self.clips.items():
             if letter in HELD:
@@ -231,6 +258,22 @@ class PhoneticTargets(unittest.TestCase):
                         return math.hypot(math.log(f1 / target[0]), math.log(f2 / target[1]))
                     self.assertEqual(min(targets, key=lambda other: distance(targets[other])), letter, (f1, f2))
 
+    def test_short_vowels_by_burgs_analysis_at_the_usual_ceiling(self):
+        """Within 15 % of a woman's and a child's averages, and at least 1.2 Bark apart, as a
+        phonetician's analysis program with its standard settings reads them."""
+        for voice, targets in VOWEL_TARGETS.items():
+            ceiling = FORMANT_CEILING_HZ[voice]
+            found = {letter: praat_formants(clip(f"{voice}/characters/{letter}.mp3", 2 * ceiling), ceiling)
+                     for letter in targets}
+            for letter, target in targets.items():
+                with self.subTest(voice=voice, letter=letter):
+                    for value, expected in zip(found[letter], target):
+                        self.assertLess(abs(value - expected) / expected, FORMANT_TOLERANCE, (found[letter], target))
+            for first, second in itertools.combinations(targets, 2):
+                with self.subTest(voice=voice, pair=first + second):
+                    self.assertGreaterEqual(bark_distance(found[first], found[second]), LEAST_VOWEL_BARK,
+                                            (found[first], found[second]))
+
     def test_voiced_held_sounds_end_without_creak(self):
         for voice, modal in MODAL_PITCH_HZ.items():
             for letter in VOICED_HELD + "vz":
@@ -244,6 +287,13 @@ class PhoneticTargets(unittest.TestCase):
                 with self.subTest(voice=voice, letter=letter):
                     self.assertLessEqual(voicing_after_burst(clip(f"{voice}/characters/{letter}.mp3")),
                                          MOST_VOICING_AFTER_BURST + 1e-9)
+
+    def test_voiced_stops_are_voiced_through_their_closure(self):
+        for voice in ("teacher", "learner"):
+            for letter in VOICED_STOPS:
+                with self.subTest(voice=voice, letter=letter):
+                    self.assertGreaterEqual(leading_voicing_seconds(clip(f"{voice}/characters/{letter}.mp3")),
+                                            SHORTEST_VOICED_CLOSURE - 1e-9)
 
     def test_h_is_a_breath_without_voice(self):
         for voice in ("teacher", "learner"):
