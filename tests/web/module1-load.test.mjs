@@ -1,5 +1,5 @@
 // Module 1 while it loads: the cards' boxes stand before their pictures
-// arrive, the board is drawn before its recordings are asked for, a card
+// arrive, each picture shows as soon as it is decoded, the board is drawn before its recordings are asked for, a card
 // tapped between Start and the opening runs its round to the end, references
 // decoded without a sound output score as before, and Start shows only once
 // a press on it is handled.
@@ -46,6 +46,30 @@ test("a card's box has its final size before its picture decodes", async (t) => 
         await context.close();
       }
     });
+  }
+});
+
+test("a card's picture shows once it is decoded, also while a picture before it is held up", async () => {
+  const { context, page } = await openPage(session.browser);
+  try {
+    const release = await holdRequests(page, /\/images\/words\/ant\.webp(\?|$)/);
+    await page.route(/\/development\/audio\/.*\.mp3(\?|$)/, (route) => route.abort());
+    await page.goto(new URL('development/module1.html', session.site.url).href, { waitUntil: 'domcontentloaded' });
+    await page.waitForFunction(() => document.querySelectorAll('#letters > button > img').length === 26);
+    // Every other picture decoded, and a frame after that.
+    await page.evaluate(async () => {
+      const others = Array.from(document.querySelectorAll('#letters > button > img')).slice(1);
+      await Promise.all(others.map((picture) => picture.decode()));
+      await new Promise((resolve) => { requestAnimationFrame(() => setTimeout(resolve, 0)); });
+    });
+    const pending = await page.$$eval('#letters > button > img', (pictures) => pictures
+      .filter((picture) => picture.classList.contains('module1-picture-pending'))
+      .map((picture) => picture.getAttribute('src')));
+    assert.deepEqual(pending, ['images/words/ant.webp'], 'only the held picture waits');
+    release();
+    await page.waitForFunction(() => !document.querySelector('#letters .module1-picture-pending'));
+  } finally {
+    await context.close();
   }
 });
 
