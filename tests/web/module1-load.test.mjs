@@ -97,7 +97,7 @@ test('the board is drawn before its recordings are asked for', async () => {
   try {
     await page.addInitScript(watchBoardAndRequests);
     await page.goto(new URL('development/module1.html', session.site.url).href, { waitUntil: 'domcontentloaded' });
-    await page.waitForFunction(() => window.__loading.requests.length >= 20, null, { timeout: 60000 });
+    await page.waitForFunction(() => window.__loading.requests.length >= 20);
     const seen = await page.evaluate(() => window.__loading);
     assert.ok(seen.boardFrame !== null && seen.requests.every((at) => at > seen.boardFrame),
       `board built at ${seen.boardBuilt}, drawn at ${seen.boardFrame}, first request at ${Math.min(...seen.requests)} ms`);
@@ -108,7 +108,7 @@ test('the board is drawn before its recordings are asked for', async () => {
 
 test('a card tapped between Start and the opening runs its round to the end, and the opening stays silent', () =>
   session.withModule1({ microphone: true }, async ({ page, log }) => {
-    await log.waitFor('READY; cached buffers=', { timeout: 60000 });
+    await log.waitFor('READY; cached buffers=');
     const from = log.mark();
     // One script, so the card's tap lands while Start still awaits the unlock.
     await page.evaluate(() => {
@@ -117,7 +117,7 @@ test('a card tapped between Start and the opening runs its round to the end, and
     });
     await waitForPlayback(log, 'audio/teacher/words/a-ant.mp3', { from });
     await log.waitFor(/Playback started \(wait\): audio\/teacher\/prompts\/(i-can-not-hear-you|can-you-speak-louder)\.mp3/,
-      { from, timeout: 60000 });
+      { from });
     await page.waitForFunction(() => !document.querySelector('#b01.module1-operation-active'));
     const round = playbacks(log, from).map(({ source, volume }) => (volume === null ? source : `${source} @${volume}`));
     assert.deepEqual(round.map((source) => source.replace(/prompts\/[^/]+\.mp3$/, 'prompts/*')), [
@@ -174,7 +174,7 @@ test('a Start tap made before the lesson has arrived starts the module once the 
     await page.click('#module1-start-button', { force: true });
     assert.equal(await page.$$eval('#letters > button', (cards) => cards.length), 0, 'the board is not there yet');
     release();
-    await waitForPlayback(log, 'audio/teacher/announcements/let-us-play-words-ready.mp3', { timeout: 60000 });
+    await waitForPlayback(log, 'audio/teacher/announcements/let-us-play-words-ready.mp3');
     assert.ok(await page.$eval('body', (body) => body.classList.contains('module1-started')));
   } finally {
     await context.close();
