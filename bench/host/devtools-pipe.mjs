@@ -13,13 +13,14 @@ import { chromiumArguments, freshFolder } from './chromium.mjs';
 import { processTree, sleep } from './processes.mjs';
 
 // Starts Chromium on `address` and attaches to its page once its address ends
-// in `pageSuffix`. Returns { child, send(method, params), evaluate(expression),
-// navigate(url), loaded(), contentOrigin(), stop() }; `send` goes to the
+// in `pageSuffix`; `extraArguments` go on its command line. Returns { child,
+// send(method, params), evaluate(expression), navigate(url), loaded(),
+// contentOrigin(), stop() }; `send` goes to the
 // page's session; `browser` has `send` for the browser's own session and
 // `on(event, listener)` for the events a command turned on there.
-export async function startBareChromium(address, pageSuffix) {
+export async function startBareChromium(address, pageSuffix, extraArguments = []) {
   const profile = freshFolder();
-  const child = spawn('/usr/bin/chromium', [...chromiumArguments(address, profile), '--remote-debugging-pipe'],
+  const child = spawn('/usr/bin/chromium', [...chromiumArguments(address, profile), ...extraArguments, '--remote-debugging-pipe'],
     { stdio: ['ignore', 'ignore', 'ignore', 'pipe', 'pipe'] });
   const exited = new Promise((resolve) => child.on('exit', resolve));
   const input = child.stdio[3];

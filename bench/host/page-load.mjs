@@ -6,7 +6,14 @@
 // Blocked time and longest task: over the first 20 s after each page's
 // navigation, untouched, with the 10 ms timer of blocking.mjs placed in the
 // page before its own scripts (host: the probe's page script; Chromium: an
-// init script of the developer tools).
+// init script of the developer tools). Chromium is a user's: the desktop's
+// microphone and speakers (the virtual desktop's PulseAudio), the microphone
+// granted to the site as the landing page's gate leaves it, and no client
+// but the bare developer tools' pipe. Its first row is the engine's floor: a
+// page without scripts of its own. The engine "chromium-fake-media" is that
+// Chromium with the fake media devices of the browser tests (Playwright's
+// launch): there the first audio context holds the page's thread while the
+// fake output comes up, which the real output's device list has already done.
 //
 // Start at first paint to the first sound: Module 1 is opened and its Start
 // button pressed (XTest) the moment the button first shows on the screen
@@ -16,7 +23,8 @@
 //
 // usage (inside tests/host/virtual-desktop, as root for the CPU quota):
 //   node page-load.mjs BIN-FOLDER [RUNS] [SPAN-SECONDS] [ENGINES]
-// ENGINES: "veltanor", "chromium" or both (the default), comma-separated.
+// ENGINES: "veltanor", "chromium" (both by default) and "chromium-fake-media",
+// comma-separated.
 import { execFile, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -37,6 +45,8 @@ const ENGINES = (process.argv[5] || 'veltanor,chromium').split(',');
 const PAGES = ['/development/index.html', '/development/module1.html', '/development/module2.html',
   '/development/module3.html'];
 const MODULE1 = '/development/module1.html';
+const FLOOR = 'data:text/html,<!doctype html><title>floor</title><p>floor';
+const FAKE_MEDIA = (silence) => ['--use-fake-device-for-media-stream', `--use-file-for-fake-audio-capture=${silence}%noloop`];
 const HOST_ORIGIN = 'veltanor://veltanor.localhost';
 const THROTTLING = 4;
 const QUOTA_CORES = 1;
@@ -46,6 +56,27 @@ const GOALS = { longestMs: 100, blockedMs: 200, pressMs: 1000 };
 
 const scratch = freshFolder();
 const run = promisify(execFile);
+
+// What the fake microphone plays: a second of silence.
+function silentRecording() {
+  const file = path.join(scratch, 'silence.wav');
+  const samples = 16000;
+  const header = Buffer.alloc(44);
+  header.write('RIFF', 0);
+  header.writeUInt32LE(36 + samples * 2, 4);
+  header.write('WAVEfmt ', 8);
+  header.writeUInt32LE(16, 16);
+  header.writeUInt16LE(1, 20);
+  header.writeUInt16LE(1, 22);
+  header.writeUInt32LE(16000, 24);
+  header.writeUInt32LE(32000, 28);
+  header.writeUInt16LE(2, 32);
+  header.writeUInt16LE(16, 34);
+  header.write('data', 36);
+  header.writeUInt32LE(samples * 2, 40);
+  fs.writeFileSync(file, Buffer.concat([header, Buffer.alloc(samples * 2)]));
+  return file;
+}
 
 // ---- the host, optionally inside a CPU quota ----
 
@@ -103,17 +134,37 @@ async function hostBlocking(quota) {
 
 // ---- Chromium, optionally throttled ----
 
+// The kinds of media device the page sees; asked again while the landing
+// page moves on (with the microphone granted, its gate passes by itself).
+async function deviceKinds(browser) {
+  for (let tries = 1; ; tries++) {
+    try {
+      return await browser.evaluate('navigator.mediaDevices.enumerateDevices().then((all) => all.map((d) => d.kind))');
+    } catch (error) {
+      if (tries === 20) throw error;
+      await sleep(250);
+    }
+  }
+}
+
 // Chromium on the landing page with the developer tools' pipe attached to it
-// and nothing reported back (see devtools-pipe.mjs), throttled if asked.
-async function chromiumPage(siteAddress, throttled) {
-  const browser = await startBareChromium(new URL(PAGES[0], siteAddress).href, PAGES[0]);
+// and nothing reported back (see devtools-pipe.mjs), the microphone granted
+// to the site, throttled if asked. It must see a microphone and speakers.
+async function chromiumPage(siteAddress, throttled, extraArguments = []) {
+  const browser = await startBareChromium(new URL(PAGES[0], siteAddress).href, PAGES[0], extraArguments);
+  await browser.browser.send('Browser.grantPermissions', { origin: new URL(siteAddress).origin, permissions: ['audioCapture'] });
   await browser.loaded();
+  const kinds = await deviceKinds(browser);
+  if (!kinds.includes('audioinput') || !kinds.includes('audiooutput')) {
+    await browser.stop();
+    throw new Error(`Chromium sees no microphone or no speakers (${kinds.join(', ')}): run inside tests/host/virtual-desktop`);
+  }
   if (throttled) await browser.send('Emulation.setCPUThrottlingRate', { rate: THROTTLING });
   return browser;
 }
 
-async function chromiumBlocking(siteAddress, throttled) {
-  const browser = await chromiumPage(siteAddress, throttled);
+async function chromiumBlocking(siteAddress, throttled, extraArguments = []) {
+  const browser = await chromiumPage(siteAddress, throttled, extraArguments);
   // Init scripts are placed only while the page domain is on; it reports a
   // few events per navigation (frames and lifecycle), none per request.
   await browser.send('Page.enable');
@@ -121,7 +172,7 @@ async function chromiumBlocking(siteAddress, throttled) {
     { source: blockingWatch(SPAN_MS, '(result) => { window.__veltanorBlocking = result; }') });
   const figures = {};
   try {
-    for (const address of PAGES) {
+    for (const address of [FLOOR, ...PAGES]) {
       await browser.navigate(new URL(address, siteAddress).href);
       await sleep(SPAN_MS);
       let result = null;
@@ -230,6 +281,8 @@ const SIDES = [
   { name: 'veltanor', speed: `${QUOTA_CORES} core quota`, quota: true },
   { name: 'chromium', speed: 'normal', blocking: (site) => chromiumBlocking(site, false), press: (site) => chromiumPressToSound(site, false) },
   { name: 'chromium', speed: `${THROTTLING}x throttled`, blocking: (site) => chromiumBlocking(site, true), press: (site) => chromiumPressToSound(site, true) },
+  { name: 'chromium-fake-media', speed: 'normal', blocking: (site) => chromiumBlocking(site, false, FAKE_MEDIA(silentRecording())),
+    press: null },
 ].filter((side) => ENGINES.includes(side.name));
 
 const server = spawn(`${bin}/veltanor-serve`, ['--port', '0'], { stdio: ['ignore', 'pipe', 'ignore'] });
@@ -242,7 +295,8 @@ try {
       try {
         if (side.quota) quota = cpuQuota(QUOTA_CORES);
         samples[index].blocking.push(side.quota ? await hostBlocking(quota) : await side.blocking(siteAddress));
-        samples[index].press.push(side.quota ? await hostPressToSound(quota) : await side.press(siteAddress));
+        if (side.quota) samples[index].press.push(await hostPressToSound(quota));
+        else if (side.press) samples[index].press.push(await side.press(siteAddress));
       } finally {
         quota?.remove();
       }
@@ -267,9 +321,10 @@ const shown = (values) => {
 const header = ['page', 'engine', 'speed', 'blocked', 'longest task'];
 const rows = [];
 for (const [index, side] of SIDES.entries()) {
-  for (const page of PAGES) {
-    const figures = samples[index].blocking.map((run) => run[page]);
-    rows.push([page.split('/').pop(), side.name, side.speed, shown(figures.map((f) => f.blockedMs)),
+  for (const page of [FLOOR, ...PAGES]) {
+    const figures = samples[index].blocking.map((run) => run[page]).filter(Boolean);
+    if (!figures.length) continue;
+    rows.push([page === FLOOR ? '(no scripts)' : page.split('/').pop(), side.name, side.speed, shown(figures.map((f) => f.blockedMs)),
       shown(figures.map((f) => f.longestMs))]);
   }
 }
@@ -279,5 +334,5 @@ console.log(line(header));
 rows.forEach((row) => console.log(line(row)));
 console.log('Module 1, Start pressed at first paint to the first sound:');
 for (const [index, side] of SIDES.entries()) {
-  console.log(`  ${`${side.name}, ${side.speed}`.padEnd(28)} ${shown(samples[index].press)}`);
+  if (samples[index].press.length) console.log(`  ${`${side.name}, ${side.speed}`.padEnd(28)} ${shown(samples[index].press)}`);
 }

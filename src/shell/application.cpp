@@ -89,16 +89,19 @@ Application& ApplicationBuilder::build(AppContext context) {
 Application::Application(AppContext context, SetupHook setup, ShellServices services)
     : context_(std::move(context)), setup_(std::move(setup)), services_(std::move(services)) {
     apply_fixed_runtime_rule(context_.configuration);
+    // The X11 window class and the Wayland application id are the
+    // identifier, the installed desktop file's name, so that desktops match
+    // the window to its launcher. Named before any thread starts: GStreamer's
+    // start-up names a still unnamed program after its command line, and
+    // from its own thread it could do so after this.
+    const std::string identifier = context_.configuration.identifier;
+    g_set_prgname(identifier.c_str());
     // Once the environment is complete (GStreamer reads it) and long before
     // WebKit's web process starts.
     refresh_media_registry_in_background();
     try {
         // The event loop, bound to this (the main) thread. GTK parses none of
-        // the program's arguments. The X11 window class and the Wayland
-        // application id are the identifier, the installed desktop file's
-        // name, so that desktops match the window to its launcher.
-        const std::string identifier = context_.configuration.identifier;
-        g_set_prgname(identifier.c_str());
+        // the program's arguments.
         // Before GTK lays out any text, so its font map sees the face.
         add_bundled_fonts(*context_.asset_source);
         if (!gtk_init_check(nullptr, nullptr)) throw ShellError("failed to initialise GTK: cannot open the display");

@@ -18,6 +18,18 @@ read_record="return localStorage.getItem(\"$key\");"
 stored=$("$bin/veltanor-host-probe" --expect /index.html --js "localStorage.setItem(\"$key\", \"kept\"); $read_record" | results)
 check "a record is stored" '"kept"' "$stored"
 
+# The program names itself before its first thread starts: the thread that
+# brings GStreamer up names an unnamed program after its command line, and a
+# busy machine can let it do so after the main thread gave the identifier.
+LD_PRELOAD="$bin/veltanor-late-program-name.so" "$bin/veltanor" &
+held=$!
+window=$("$bin/veltanor-x11-probe" wait "$title" 100)
+check "a start whose GStreamer thread reads the command line late shows its window" 0 $?
+check "its window's class is the identifier" "$identifier $identifier" "$("$bin/veltanor-x11-probe" class "$window")"
+"$bin/veltanor-x11-probe" close "$window"
+wait "$held"
+check "that program ends with status 0" 0 $?
+
 # The program runs; a second copy would overwrite the record with its own.
 "$bin/veltanor" &
 running=$!

@@ -13,7 +13,7 @@ creaky voice) in the last part of a voiced sound.
 """
 import numpy as np
 
-from sound_measures import FRAME, RATE, YIN_REACH, envelope_db, frames, lowpass, pitch_track
+from sound_measures import FRAME, RATE, YIN_REACH, envelope_db, frames, lowpass, pitch_track, yin_difference
 
 
 def levinson(r, order):
@@ -166,9 +166,7 @@ def voicing(x, rate=RATE, fmin=70.0, fmax=600.0, threshold=0.25, floor_db=-30.0)
         start = k * hop
         if level[k] < floor_db or start + window + lag_max > len(y):
             continue
-        segment = y[start:start + window + lag_max]
-        base = segment[:window]
-        diff = np.array([np.sum((base - segment[lag:lag + window]) ** 2) for lag in range(1, lag_max + 1)])
+        diff = yin_difference(y[start:start + window + lag_max], window, lag_max)
         normalised = diff * np.arange(1, lag_max + 1) / np.maximum(np.cumsum(diff), 1e-12)
         voiced[k] = normalised[lag_min - 1:].min() < threshold
     return voiced

@@ -1,5 +1,7 @@
 """Measurements of decoded recordings with numpy: level envelope, silences and pitch (YIN)."""
+import os
 import subprocess
+import tempfile
 
 import numpy as np
 
@@ -12,6 +14,20 @@ def decode(path, rate=RATE):
     pcm = subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-f", "s16le", "-ac", "1", "-ar", str(rate), "-"],
                          capture_output=True, check=True).stdout
     return np.frombuffer(pcm, dtype="<i2").astype(np.float64) / 32768.0
+
+
+def decode_many(paths, rate=RATE):
+    """Each clip as decode() gives it, from one run of the decoder for them all: starting ffmpeg
+    costs far more than decoding a short clip."""
+    with tempfile.TemporaryDirectory() as scratch:
+        command = ["ffmpeg", "-v", "error", "-nostdin"]
+        for path in paths:
+            command += ["-i", path]
+        outputs = [os.path.join(scratch, f"{index}.raw") for index in range(len(paths))]
+        for index, output in enumerate(outputs):
+            command += ["-map", f"{index}:a", "-f", "s16le", "-ac", "1", "-ar", str(rate), output]
+        subprocess.run(command, capture_output=True, check=True)
+        return [np.fromfile(output, dtype="<i2").astype(np.float64) / 32768.0 for output in outputs]
 
 
 def frames(x, rate=RATE, step=FRAME):
@@ -66,6 +82,14 @@ def lowpass(x, cutoff, rate=RATE):
     return np.fft.irfft(spectrum, len(x))
 
 
+def yin_difference(segment, window, lag_max):
+    """YIN's difference of the first `window` samples of `segment` with the segment shifted by each
+    lag from 1 to `lag_max`, all lags at once."""
+    base = segment[:window]
+    shifted = np.lib.stride_tricks.sliding_window_view(segment[1:window + lag_max], window)
+    return np.sum((base - shifted) ** 2, axis=1)
+
+
 # How far past its step pitch_track looks: its window and its longest period.
 YIN_REACH = 0.04 + 1 / 70.0
 
@@ -83,9 +107,7 @@ def pitch_track(x, rate=RATE, fmin=70.0, fmax=600.0, threshold=0.25):
     for start in range(0, len(x) - window - lag_max, hop):
         if level[min(start // hop, len(level) - 1)] < -30:
             continue
-        segment = x[start:start + window + lag_max]
-        base = segment[:window]
-        diff = np.array([np.sum((base - segment[lag:lag + window]) ** 2) for lag in range(1, lag_max + 1)])
+        diff = yin_difference(x[start:start + window + lag_max], window, lag_max)
         normalised = diff * np.arange(1, lag_max + 1) / np.maximum(np.cumsum(diff), 1e-12)
         candidates = np.nonzero(normalised[lag_min - 1:] < threshold)[0]
         if len(candidates) == 0:

@@ -28,7 +28,7 @@ from mediagen.loudness import measure_all  # noqa: E402  ffmpeg's EBU R128 meter
 from phonetics import (band_levels_db, bark_distance, creaky_seconds, leading_voicing_seconds, praat_formants, envelope_formants, formants, lead_in_db,  # noqa: E402
                        release_rise_db, voicing, voicing_after_burst, worst_click_db)
 from recogniser import recognise_all  # noqa: E402
-from sound_measures import (audible_seconds, decode, edge_steps, envelope_db, noise_share,  # noqa: E402
+from sound_measures import (RATE, audible_seconds, decode_many, edge_steps, envelope_db, noise_share,  # noqa: E402
                             padding_dbfs, pitches, silent_gaps, steady_seconds, voiced_share)
 from word_lengths import STRESSED_VOWELS, least_seconds  # noqa: E402
 
@@ -107,20 +107,40 @@ def recordings():
     return sorted(paths)
 
 
-def clip(path, rate=None):
-    return decode(os.path.join(AUDIO, path), *([rate] if rate else []))
-
-
 def in_parallel(function, items):
     with ThreadPoolExecutor(4) as pool:
         return list(pool.map(function, items))
+
+
+def in_batches(items, size=24):
+    return [items[i:i + size] for i in range(0, len(items), size)]
+
+
+DECODED = {}
+
+
+def decode_all(paths, rate=RATE):
+    """The clips (paths in the audio folder), decoded once per rate by a few runs of the decoder,
+    in order. Read-only: the measures share them."""
+    missing = sorted({path for path in paths if (path, rate) not in DECODED})
+    parts = in_batches(missing)
+    for part, signals in zip(parts, in_parallel(
+            lambda part: decode_many([os.path.join(AUDIO, path) for path in part], rate), parts)):
+        for path, signal in zip(part, signals):
+            signal.setflags(write=False)
+            DECODED[(path, rate)] = signal
+    return [DECODED[(path, rate)] for path in paths]
+
+
+def clip(path, rate=RATE):
+    return decode_all([path], rate)[0]
 
 
 class Loudness(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         paths = recordings()
-        parts = [paths[i:i + 24] for i in range(0, len(paths), 24)]
+        parts = in_batches(paths)
         cls.levels = dict(zip(paths, [m for part in in_parallel(measure_all, parts) for m in part]))
 
     def test_every_clip_is_measured(self):
@@ -146,11 +166,13 @@ class Loudness(unittest.TestCase):
 
 class Clicks(unittest.TestCase):
     def test_no_clip_has_a_click(self):
-        def worst(path):
-            return worst_click_db(decode(path, 44100), 44100)
+        # Each clip at the full rate: measured as its batch is decoded, and not kept.
+        def worst(part):
+            return [worst_click_db(x, 44100) for x in decode_many(part, 44100)]
         paths = recordings()
+        measured = [m for part in in_parallel(worst, in_batches(paths)) for m in part]
         found = {os.path.relpath(p, AUDIO): f"{db:.1f} dB at {t:.3f} s"
-                 for p, (db, t) in zip(paths, in_parallel(worst, paths)) if db > LOUDEST_CLICK_DB}
+                 for p, (db, t) in zip(paths, measured) if db > LOUDEST_CLICK_DB}
         self.assertEqual(found, {})
 
 
@@ -158,12 +180,13 @@ class ChildVoice(unittest.TestCase):
     def test_median_pitch_is_a_young_childs(self):
         folders = ["learner/this-is", "learner/word-only"]
         paths = [os.path.join(f, n) for f in folders for n in sorted(os.listdir(os.path.join(AUDIO, f)))]
-        found = [p for ps in in_parallel(lambda p: pitches(clip(p)), paths) for p in ps]
+        found = [p for ps in in_parallel(pitches, decode_all(paths)) for p in ps]
         self.assertGreaterEqual(np.median(found), CHILD_MEDIAN_PITCH_HZ)
 
     def test_child_is_slower_than_the_teacher_on_the_same_text(self):
         words = sorted(os.listdir(os.path.join(AUDIO, "learner/this-is")))
         pairs = SAME_TEXT + [(f"teacher/this-is/{n}", f"learner/this-is/{n}") for n in words]
+        decode_all([path for pair in pairs for path in pair])
         for teacher, child in pairs:
             with self.subTest(clip=child):
                 ratio = audible_seconds(clip(child), -40) / audible_seconds(clip(teacher), -40)
@@ -180,8 +203,8 @@ class Farewell(unittest.TestCase):
 class LetterSounds(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.clips = {(voice, letter): clip(f"{voice}/characters/{letter}.mp3")
-                     for voice in ("teacher", "learner") for letter in HELD + SHORT}
+        keys = [(voice, letter) for voice in ("teacher", "learner") for letter in HELD + SHORT]
+        cls.clips = dict(zip(keys, decode_all([f"{voice}/characters/{letter}.mp3" for voice, letter in keys])))
 
     def test_padding_is_silent_and_the_sound_has_no_step_at_its_ends(self):
         for voice in ("teacher", "learner"):
@@ -239,6 +262,10 @@ def vowel_formants(voice, letter):
 
 class PhoneticTargets(unittest.TestCase):
     """The letter sounds against the phonetics literature, in the decoded clips."""
+
+    @classmethod
+    def setUpClass(cls):
+        decode_all([f"{voice}/characters/{letter}.mp3" for voice in ("teacher", "learner") for letter in HELD + SHORT])
 
     def test_short_vowels_have_a_womans_and_a_childs_formants(self):
         for voice, targets in VOWEL_TARGETS.items():
@@ -325,6 +352,10 @@ class PhoneticTargets(unittest.TestCase):
 
 class Words(unittest.TestCase):
     """The words as the teacher says them alone, for a child to copy."""
+
+    @classmethod
+    def setUpClass(cls):
+        decode_all([f"teacher/words_only/{word.replace(' ', '-')}.mp3" for word in WORDS] + FIRST_CLOSURE_WORDS)
 
     def test_a_recogniser_choosing_among_the_words_hears_them(self):
         heard = recognise_all([os.path.join(AUDIO, "teacher/words_only", word.replace(" ", "-") + ".mp3")

@@ -82,7 +82,7 @@ describe('about page', { concurrency: true }, () => {
         const stored = c.stored();
         await page.goto(pageUrl('about.html'));
         await page.evaluate((address) => sessionStorage.setItem('veltanor.about.return', address), stored);
-        const navigated = page.waitForEvent('framenavigated', { predicate: (frame) => frame === page.mainFrame(), timeout: 20000 })
+        const navigated = page.waitForEvent('framenavigated', { predicate: (frame) => frame === page.mainFrame() })
           .then((frame) => frame.url(), () => 'no navigation');
         await page.click('#about-go-back');
         went.push({ stored, to: await navigated });

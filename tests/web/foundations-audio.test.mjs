@@ -87,8 +87,7 @@ function messages(log, type) {
 
 // Waits until the first recording would have reached its natural end.
 async function pastNaturalEnd(page) {
-  await page.waitForFunction(() => performance.now() > window.__playback[0].startedAt + window.__playback[0].duration * 1000 + 300,
-    null, { timeout: 20000 });
+  await page.waitForFunction(() => performance.now() > window.__playback[0].startedAt + window.__playback[0].duration * 1000 + 300);
 }
 
 async function settled(page, name, timeout = 10000) {

@@ -53,6 +53,18 @@ test('console lines are collected and can be awaited', async () => {
   }
 });
 
+test('a console line that must come is awaited longer than a quiet machine needs', async () => {
+  const { context, page, log } = await openPage(browser);
+  try {
+    await page.goto(fixtures.url);
+    const from = log.mark();
+    await page.evaluate(() => setTimeout(() => console.log('at last'), 10500));
+    assert.equal((await log.waitFor('at last', { from })).type, 'log');
+  } finally {
+    await context.close();
+  }
+});
+
 async function captureLevel(page) {
   return page.evaluate(async () => {
     let stream;

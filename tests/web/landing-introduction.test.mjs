@@ -201,7 +201,7 @@ describe('the microphone gate', { concurrency: true }, () => {
 
         // Start stays disabled while "i go to school" plays, then takes the focus.
         await log.waitFor('Playback started: audio/learner/entrance/i-go-to-school.mp3');
-        await page.waitForSelector('#startButton:not([disabled])', { timeout: 10000 });
+        await page.waitForSelector('#startButton:not([disabled])');
         const clipMs = await decodedMs(page, 'learner/entrance/i-go-to-school.mp3');
         const [moments, starts] = await page.evaluate(() => [window.__moments, window.__starts]);
         assert.equal(starts.length, 1);
@@ -410,7 +410,7 @@ describe('the story', { concurrency: true }, () => {
       const yesMs = await decodedMs(page, 'learner/entrance/yes-ready.mp3');
       const welcomeMs = await decodedMs(page, 'teacher/entrance/sawasdee-welcome.mp3');
       const from = log.mark();
-      const arrival = page.waitForRequest('**/development/module1.html*', { timeout: 20000 });
+      const arrival = page.waitForRequest('**/development/module1.html*');
       await page.evaluate(() => {
         window.addEventListener('pagehide', () => {
           sessionStorage.setItem('test.leftAt', String(performance.timeOrigin + performance.now()));
@@ -455,7 +455,7 @@ describe('the story', { concurrency: true }, () => {
       await page.waitForSelector('#startButton:not([disabled])');
       await page.click('#startButton');
       await page.waitForSelector('#yesButton:visible');
-      const arrival = page.waitForRequest(/\/development\/module[123]\.html/, { timeout: 60000 });
+      const arrival = page.waitForRequest(/\/development\/module[123]\.html/);
       await page.click('#yesButton');
       const address = new URL((await arrival).url());
       assert.equal(address.pathname + address.search, '/development/module1.html');
@@ -476,11 +476,11 @@ describe('the story', { concurrency: true }, () => {
     const { context, page, log } = await openLanding({ audio: false, initScripts: [noWebAudio] });
     try {
       await passGate(page);
-      await page.waitForSelector('#startButton:not([disabled])', { timeout: 10000 });
+      await page.waitForSelector('#startButton:not([disabled])');
       await page.click('#startButton');
-      await page.waitForSelector('#yesButton:visible', { timeout: 10000 });
+      await page.waitForSelector('#yesButton:visible');
       await page.click('#yesButton');
-      await page.waitForURL('**/development/module1.html', { timeout: 15000 });
+      await page.waitForURL('**/development/module1.html');
       assert.ok(log.find('Answer sound could not be played:'));
     } finally {
       await context.close();
@@ -518,7 +518,7 @@ test('missing story elements stop the introduction with a logged error; the flag
       await route.fulfill({ response, body: html });
     });
     await page.goto(landingUrl());
-    await log.waitFor('Introduction cannot start: page elements are missing.', { type: 'error', timeout: 3000 });
+    await log.waitFor('Introduction cannot start: page elements are missing.', { type: 'error' });
     assert.equal(await page.locator('.course-menu-button').count(), 1);
     await page.click('#microphoneGateButton', { force: true });
     assert.equal(await page.isVisible('#microphoneGate'), true);

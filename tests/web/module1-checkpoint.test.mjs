@@ -75,7 +75,7 @@ test('a failed Start locks the page again with its error; a new tap tries again'
   beforeGoto: (page) => page.route(/let-us-play-words-ready\.mp3/, (route) => route.fulfill({ status: 404, body: '' })),
 }, async ({ page, log }) => {
   await tap(page, '#module1-start-button');
-  await page.waitForSelector('#page-error:not([hidden])', { timeout: 20000 });
+  await page.waitForSelector('#page-error:not([hidden])');
   const { error } = await readBoard(page);
   assert.equal(error, 'Module 1 could not start. HTTP 404 while loading audio/teacher/announcements/let-us-play-words-ready.mp3');
   assert.deepEqual(await page.evaluate(() => [...document.body.classList].filter((name) => name.startsWith('module1-'))), ['module1-locked']);
@@ -91,8 +91,8 @@ test('Start with section 1 finished: the shake, then section 2 with the cards fi
   local: { [SUMMARY_KEY]: JSON.stringify({ section: 1, completed: SLUGS }), [listKey(2)]: JSON.stringify(['ant', 'boy', 'cat']) },
 }, async ({ page, log }) => {
   await tap(page, '#module1-start-button');
-  await page.waitForSelector('#board.vel-reward-shake', { timeout: 10000 });
-  const opening = await waitForPlayback(log, 'now-lets-play-letters.mp3', { timeout: 20000 });
+  await page.waitForSelector('#board.vel-reward-shake');
+  const opening = await waitForPlayback(log, 'now-lets-play-letters.mp3');
   assert.ok(!sources(log, 0).some((source) => source.includes('let-us-play-words-ready')), 'no section-1 opening');
   const board = await readBoard(page);
   assert.equal(board.strip, '3 of 26 completed');
@@ -102,7 +102,7 @@ test('Start with section 1 finished: the shake, then section 2 with the cards fi
     summary: { section: 2, completed: ['ant', 'boy', 'cat'] }, 1: SLUGS, 2: ['ant', 'boy', 'cat'], 3: null,
   });
   // The demonstration presents unfinished words only.
-  await log.waitFor(/Playback started \(wait\): audio\/learner\/prompts\//, { from: opening, timeout: 30000 });
+  await log.waitFor(/Playback started \(wait\): audio\/learner\/prompts\//, { from: opening });
   const demonstrated = sources(log, opening).filter((source) => source.startsWith('audio/teacher/words/'));
   assert.equal(demonstrated.length, 5);
   assert.ok(demonstrated.every((source) => !/\/(a-ant|b-boy|c-cat)\.mp3$/.test(source)), demonstrated.join(' '));
@@ -113,7 +113,7 @@ test('the checkpoint: right answers only count, taps supersede a correction, fiv
   local: { [SUMMARY_KEY]: JSON.stringify({ section: 1, completed: SLUGS }), [listKey(2)]: ALL },
 }, async ({ page, log }) => {
   await tap(page, '#module1-start-button');
-  const announcement = await waitForPlayback(log, 'now-lets-try-some-letters.mp3', { timeout: 30000 });
+  const announcement = await waitForPlayback(log, 'now-lets-try-some-letters.mp3');
   const before = sources(log, 0);
   assert.ok(before.some((source) => source.includes('now-lets-play-letters')));
   assert.ok(!before.some((source) => source.includes('mastery-bell')), 'no rainbow before the checkpoint');
@@ -170,11 +170,11 @@ test('the checkpoint: right answers only count, taps supersede a correction, fiv
     assert.ok(!upToQuestion.some((source) => /response-particles\/(no|this-is|this-is-not)\.mp3$/.test(source)),
       `no correction after a right answer: ${upToQuestion.join(' ')}`);
   }
-  await waitForPlayback(log, 'hahaha-well-done.mp3', { timeout: 20000 });
+  await waitForPlayback(log, 'hahaha-well-done.mp3');
   assert.equal(log.find('hahaha-well-done.mp3').filter((line) => line.text.includes('Playback started')).length, 1);
   assert.equal(new Set(targets).size, 5, `five different letters: ${targets.join(' ')}`);
 
-  await waitForPlayback(log, 'now-it-is-time-for-show-me.mp3', { timeout: 20000 });
+  await waitForPlayback(log, 'now-it-is-time-for-show-me.mp3');
   const board = await readBoard(page);
   assert.equal(board.status, 'section 3');
   assert.equal(board.cards.length, 26);
@@ -205,7 +205,7 @@ test('the checkpoint never pairs c with k or a with e; u takes "the-consonant"',
   beforeGoto: (page) => page.route(/\/data\/lesson-001\.json/, (route) => route.fulfill({ status: 200, contentType: 'application/json', body: crowdedLesson() })),
 }, async ({ page, log }) => {
   await tap(page, '#module1-start-button');
-  const announcement = await waitForPlayback(log, 'now-lets-try-some-letters.mp3', { timeout: 30000 });
+  const announcement = await waitForPlayback(log, 'now-lets-try-some-letters.mp3');
   let question = await waitForQuestion(log, announcement);
   const targets = [];
   for (let round = 1; round <= 5; round += 1) {
@@ -223,6 +223,6 @@ test('the checkpoint never pairs c with k or a with e; u takes "the-consonant"',
     const rightAt = await tapLetter(page, log, question.letter);
     if (round < 5) question = await waitForQuestion(log, rightAt);
   }
-  await waitForPlayback(log, 'hahaha-well-done.mp3', { timeout: 20000 });
+  await waitForPlayback(log, 'hahaha-well-done.mp3');
   assert.deepEqual([...targets].sort(), ['a', 'c', 'e', 'k', 'u'], 'every letter asked once');
 }));

@@ -25,20 +25,20 @@ test('a spoken answer finishes the card: flip, star, light, saved list and summa
   local: { [listKey(1)]: JSON.stringify(SLUGS) },
 }, async ({ page, log }) => {
   await tap(page, '#module1-start-button');
-  await waitForPlayback(log, 'let-us-play-words-ready.mp3', { timeout: 60000 });
+  await waitForPlayback(log, 'let-us-play-words-ready.mp3');
   const tapAt = log.mark();
   await tap(page, '#b01');
   await waitForPlayback(log, 'audio/teacher/words/a-ant.mp3', { from: tapAt });
   assert.ok(await hasClass(page, '#b01', 'module1-operation-active'), 'the red outline marks the running item');
   assert.equal((await readBoard(page)).status, '', 'a tap during the opening leaves the status line alone');
   await waitForPlayback(log, 'audio/learner/sound-word/a-ant.mp3', { from: tapAt });
-  await page.waitForSelector('#b01.practice-listening', { timeout: 20000 });
+  await page.waitForSelector('#b01.practice-listening');
   // As the flip begins (the pointer no longer meets the card once it turns edge-on).
   const flipStart = page.waitForFunction(() => {
     const card = document.getElementById('b01');
     return card.classList.contains('module1-flip') && { hovered: card.matches(':hover'), animation: getComputedStyle(card).animationName };
-  }, null, { polling: 'raf', timeout: 30000 });
-  const line = await log.waitFor(matcherLine, { from: tapAt, timeout: 20000 });
+  }, null, { polling: 'raf' });
+  const line = await log.waitFor(matcherLine, { from: tapAt });
   const [, reference, score, verdict] = matcherLine.exec(line.text);
   assert.equal(reference, 'audio/learner/word-only/ant.mp3');
   assert.ok(Number(score) < 1.55 && verdict !== 'different', line.text);
@@ -69,12 +69,12 @@ test('a spoken answer finishes the card: flip, star, light, saved list and summa
 test('a tap while the microphone listens drops the capture and starts the tapped card', () => withModule1({}, async ({ page, log }) => {
   await tap(page, '#module1-start-button');
   await tap(page, '#b01');
-  await page.waitForSelector('#b01.practice-listening', { timeout: 20000 });
+  await page.waitForSelector('#b01.practice-listening');
   const tapAt = log.mark();
   await tap(page, '#b02');
   assert.equal(await hasClass(page, '#b01', 'practice-listening'), false, 'the flicker stops at once');
   await waitForPlayback(log, 'audio/teacher/words/b-boy.mp3', { from: tapAt });
-  await page.waitForSelector('#b02.module1-complete', { timeout: 30000 });
+  await page.waitForSelector('#b02.module1-complete');
   assert.deepEqual(log.find('word-only/ant.mp3 distance=', { from: 0 }), [], 'the dropped capture is never compared');
   assert.equal((await readBoard(page)).cards[0].complete, false);
   assert.deepEqual((await readProgress(page))[1], ['boy']);
@@ -93,15 +93,15 @@ test('a tap while an answer is compared: the older item neither finishes its car
 }, async ({ page, log }) => {
   await tap(page, '#module1-start-button');
   await tap(page, '#b01');
-  await page.waitForSelector('#b01.practice-listening', { timeout: 20000 });
-  await page.waitForSelector('#b01:not(.practice-listening)', { timeout: 20000 });
+  await page.waitForSelector('#b01.practice-listening');
+  await page.waitForSelector('#b01:not(.practice-listening)');
   // The capture has ended; the comparison waits for the reference.
   const tapAt = log.mark();
   await tap(page, '#b02');
   await waitForPlayback(log, 'audio/teacher/words/b-boy.mp3', { from: tapAt });
   page.__releaseReference();
-  await log.waitFor('word-only/ant.mp3 distance=', { from: tapAt, timeout: 20000 });
-  await page.waitForSelector('#b02.module1-complete', { timeout: 30000 });
+  await log.waitFor('word-only/ant.mp3 distance=', { from: tapAt });
+  await page.waitForSelector('#b02.module1-complete');
   const afterTap = playbacks(log, tapAt).map((entry) => entry.source);
   assert.ok(!afterTap.includes('audio/learner/sound-word/a-ant.mp3'), 'no second attempt for ant');
   assert.equal((await readBoard(page)).cards[0].complete, false, 'ant stays open');
@@ -113,8 +113,8 @@ test('the 5th finished card: praise, then the shake of the board with the score 
 }, async ({ page, log }) => {
   await tap(page, '#module1-start-button');
   await tap(page, '#b01');
-  const praiseAt = await waitForPlayback(log, 'audio/teacher/praises/simple-praise/', { timeout: 40000 });
-  await page.waitForSelector('#board.vel-reward-shake', { timeout: 5000 });
+  const praiseAt = await waitForPlayback(log, 'audio/teacher/praises/simple-praise/');
+  await page.waitForSelector('#board.vel-reward-shake');
   await waitForPlayback(log, 'audio/sounds/score-bell.mp3', { from: praiseAt });
   assert.equal((await readBoard(page)).strip, '5 of 26 completed');
   assert.equal(await page.$('.vel-reward-rainbow'), null);
@@ -125,8 +125,8 @@ test('the 15th finished card: praise, then the rainbow with the mastery bell', (
 }, async ({ page, log }) => {
   await tap(page, '#module1-start-button');
   await tap(page, '#b01');
-  const praiseAt = await waitForPlayback(log, 'audio/teacher/praises/simple-praise/', { timeout: 40000 });
-  await page.waitForSelector('.vel-reward-rainbow', { state: 'attached', timeout: 5000 });
+  const praiseAt = await waitForPlayback(log, 'audio/teacher/praises/simple-praise/');
+  await page.waitForSelector('.vel-reward-rainbow', { state: 'attached' });
   await waitForPlayback(log, 'audio/sounds/mastery-bell.mp3', { from: praiseAt });
   assert.equal(await hasClass(page, '#board', 'vel-reward-shake'), false);
 }));
@@ -136,10 +136,10 @@ test('a finished section moves on: section 1 to section 2, section 2 to the lett
 }, async ({ page, log }) => {
   await tap(page, '#module1-start-button');
   await tap(page, '#b01');
-  await page.waitForSelector('#board.vel-reward-shake', { timeout: 40000 });
+  await page.waitForSelector('#board.vel-reward-shake');
   assert.equal((await readBoard(page)).cards[0].star, true);
   // The section's reward, then section 2's board, its opening and the demonstration.
-  const opening = await waitForPlayback(log, 'now-lets-play-letters.mp3', { timeout: 20000 });
+  const opening = await waitForPlayback(log, 'now-lets-play-letters.mp3');
   let board = await readBoard(page);
   assert.deepEqual(board.cards.map((card) => [card.label, card.complete]), [['letter a', false]]);
   assert.equal(board.strip, '0 of 1 completed');
@@ -149,9 +149,9 @@ test('a finished section moves on: section 1 to section 2, section 2 to the lett
   await page.waitForFunction(() => document.getElementById('module1-status').textContent === 'section 2');
   const tapAt = log.mark();
   await tap(page, '#b01');
-  await page.waitForSelector('#b01.module1-complete img.module1-object-reward', { timeout: 30000 });
-  await page.waitForSelector('.vel-reward-rainbow', { state: 'attached', timeout: 10000 });
-  await waitForPlayback(log, 'now-lets-try-some-letters.mp3', { from: tapAt, timeout: 20000 });
+  await page.waitForSelector('#b01.module1-complete img.module1-object-reward');
+  await page.waitForSelector('.vel-reward-rainbow', { state: 'attached' });
+  await waitForPlayback(log, 'now-lets-try-some-letters.mp3', { from: tapAt });
   board = await readBoard(page);
   assert.equal(board.status, 'little character exercise');
   assert.ok(await page.evaluate(() => document.body.classList.contains('module1-checkpoint')));

@@ -1,5 +1,5 @@
 // Module 1 while it loads: the cards' boxes stand before their pictures
-// arrive, the board is drawn before its recordings are asked for, a card
+// arrive, each picture shows as soon as it is decoded, the board is drawn before its recordings are asked for, a card
 // tapped between Start and the opening runs its round to the end, references
 // decoded without a sound output score as before, and Start shows only once
 // a press on it is handled.
@@ -49,6 +49,30 @@ test("a card's box has its final size before its picture decodes", async (t) => 
   }
 });
 
+test("a card's picture shows once it is decoded, also while a picture before it is held up", async () => {
+  const { context, page } = await openPage(session.browser);
+  try {
+    const release = await holdRequests(page, /\/images\/words\/ant\.webp(\?|$)/);
+    await page.route(/\/development\/audio\/.*\.mp3(\?|$)/, (route) => route.abort());
+    await page.goto(new URL('development/module1.html', session.site.url).href, { waitUntil: 'domcontentloaded' });
+    await page.waitForFunction(() => document.querySelectorAll('#letters > button > img').length === 26);
+    // Every other picture decoded, and a frame after that.
+    await page.evaluate(async () => {
+      const others = Array.from(document.querySelectorAll('#letters > button > img')).slice(1);
+      await Promise.all(others.map((picture) => picture.decode()));
+      await new Promise((resolve) => { requestAnimationFrame(() => setTimeout(resolve, 0)); });
+    });
+    const pending = await page.$$eval('#letters > button > img', (pictures) => pictures
+      .filter((picture) => picture.classList.contains('module1-picture-pending'))
+      .map((picture) => picture.getAttribute('src')));
+    assert.deepEqual(pending, ['images/words/ant.webp'], 'only the held picture waits');
+    release();
+    await page.waitForFunction(() => !document.querySelector('#letters .module1-picture-pending'));
+  } finally {
+    await context.close();
+  }
+});
+
 // Every recording request with the page clock's time, the time the board's
 // 26 cards were built and the time of the first frame after that.
 function watchBoardAndRequests() {
@@ -73,7 +97,7 @@ test('the board is drawn before its recordings are asked for', async () => {
   try {
     await page.addInitScript(watchBoardAndRequests);
     await page.goto(new URL('development/module1.html', session.site.url).href, { waitUntil: 'domcontentloaded' });
-    await page.waitForFunction(() => window.__loading.requests.length >= 20, null, { timeout: 60000 });
+    await page.waitForFunction(() => window.__loading.requests.length >= 20);
     const seen = await page.evaluate(() => window.__loading);
     assert.ok(seen.boardFrame !== null && seen.requests.every((at) => at > seen.boardFrame),
       `board built at ${seen.boardBuilt}, drawn at ${seen.boardFrame}, first request at ${Math.min(...seen.requests)} ms`);
@@ -84,7 +108,7 @@ test('the board is drawn before its recordings are asked for', async () => {
 
 test('a card tapped between Start and the opening runs its round to the end, and the opening stays silent', () =>
   session.withModule1({ microphone: true }, async ({ page, log }) => {
-    await log.waitFor('READY; cached buffers=', { timeout: 60000 });
+    await log.waitFor('READY; cached buffers=');
     const from = log.mark();
     // One script, so the card's tap lands while Start still awaits the unlock.
     await page.evaluate(() => {
@@ -93,7 +117,7 @@ test('a card tapped between Start and the opening runs its round to the end, and
     });
     await waitForPlayback(log, 'audio/teacher/words/a-ant.mp3', { from });
     await log.waitFor(/Playback started \(wait\): audio\/teacher\/prompts\/(i-can-not-hear-you|can-you-speak-louder)\.mp3/,
-      { from, timeout: 60000 });
+      { from });
     await page.waitForFunction(() => !document.querySelector('#b01.module1-operation-active'));
     const round = playbacks(log, from).map(({ source, volume }) => (volume === null ? source : `${source} @${volume}`));
     assert.deepEqual(round.map((source) => source.replace(/prompts\/[^/]+\.mp3$/, 'prompts/*')), [
@@ -150,7 +174,7 @@ test('a Start tap made before the lesson has arrived starts the module once the 
     await page.click('#module1-start-button', { force: true });
     assert.equal(await page.$$eval('#letters > button', (cards) => cards.length), 0, 'the board is not there yet');
     release();
-    await waitForPlayback(log, 'audio/teacher/announcements/let-us-play-words-ready.mp3', { timeout: 60000 });
+    await waitForPlayback(log, 'audio/teacher/announcements/let-us-play-words-ready.mp3');
     assert.ok(await page.$eval('body', (body) => body.classList.contains('module1-started')));
   } finally {
     await context.close();

@@ -37,7 +37,7 @@ async function runOneRound(options) {
   await tap(page, '#module1-start-button');
   await tap(page, '#b01');
   const startedAt = await waitForPlayback(log, 'audio/teacher/words/a-ant.mp3');
-  await log.waitFor(/Playback started \(wait\): audio\/teacher\/prompts\/(i-can-not-hear-you|can-you-speak-louder)\.mp3/, { timeout: 30000 });
+  await log.waitFor(/Playback started \(wait\): audio\/teacher\/prompts\/(i-can-not-hear-you|can-you-speak-louder)\.mp3/);
   await page.waitForFunction(() => !document.querySelector('#b01.module1-operation-active'));
   const round = playbacks(log, startedAt).map(({ source, volume }) => (volume === null ? source : `${source} @${volume}`));
   const watched = await page.evaluate(() => ({

@@ -24,15 +24,15 @@ test('another voice saying "ant" finishes the ant card and the zebra card alike'
   for (const [card, slug] of [['#b01', 'ant'], ['#b26', 'zebra']]) {
     const from = log.mark();
     await tap(page, card);
-    const line = await log.waitFor(matcherLine, { from, timeout: 30000 });
+    const line = await log.waitFor(matcherLine, { from });
     const [, reference, scoreText, verdict] = matcherLine.exec(line.text);
     const score = Number(scoreText);
     t.diagnostic(line.text);
     assert.equal(reference, `audio/learner/word-only/${slug}.mp3`);
     assert.ok(Number.isFinite(score) && score >= 0 && score < 1.55, line.text);
     assert.equal(verdict, expectedVerdict(score), line.text);
-    await page.waitForSelector(`${card}.module1-complete`, { timeout: 30000 });
-    await page.waitForFunction((selector) => !document.querySelector(`${selector}.module1-operation-active`), card, { timeout: 30000 });
+    await page.waitForSelector(`${card}.module1-complete`);
+    await page.waitForFunction((selector) => !document.querySelector(`${selector}.module1-operation-active`), card);
   }
   const board = await readBoard(page);
   const finished = board.cards.filter((card) => card.complete).map((card) => card.slug);

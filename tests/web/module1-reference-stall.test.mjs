@@ -24,9 +24,9 @@ test('a reference that never arrives holds up no other card', () => withModule1(
   const tapAt = log.mark();
   await tap(page, '#b26');
   await waitForPlayback(log, 'audio/teacher/words/z-zebra.mp3', { from: tapAt });
-  const line = await log.waitFor(/^\[WordMatcher\] audio\/learner\/word-only\/zebra\.mp3 distance= /, { from: tapAt, timeout: 60000 });
+  const line = await log.waitFor(/^\[WordMatcher\] audio\/learner\/word-only\/zebra\.mp3 distance= /, { from: tapAt });
   assert.doesNotMatch(line.text, / different$/, line.text);
-  await page.waitForSelector('#b26.module1-complete', { timeout: 30000 });
+  await page.waitForSelector('#b26.module1-complete');
   assert.equal(log.find('Word comparison failed:', { type: 'warning' }).length, 0);
   assert.deepEqual(log.pageErrors(), []);
 }));
@@ -36,9 +36,9 @@ test('the card whose reference never arrives goes on as after a failed compariso
   const tapAt = log.mark();
   await tap(page, '#b01');
   const startedAt = await waitForPlayback(log, 'audio/teacher/words/a-ant.mp3', { from: tapAt });
-  const failed = await log.waitFor('Word comparison failed:', { from: tapAt, type: 'warning', timeout: 60000 });
+  const failed = await log.waitFor('Word comparison failed:', { from: tapAt, type: 'warning' });
   assert.match(failed.text, /No answer within \d+ ms loading audio\/learner\/word-only\/ant\.mp3/);
-  await log.waitFor(/Playback started \(wait\): audio\/teacher\/prompts\/(i-can-not-hear-you|can-you-speak-louder)\.mp3/, { from: tapAt, timeout: 60000 });
+  await log.waitFor(/Playback started \(wait\): audio\/teacher\/prompts\/(i-can-not-hear-you|can-you-speak-louder)\.mp3/, { from: tapAt });
   const round = playbacks(log, startedAt).map(({ source, volume }) => (volume === null ? source : `${source} @${volume}`));
   assert.equal(round.length, 6, round.join('\n'));
   assert.equal(round[3], 'audio/learner/sound-word/a-ant.mp3 @0.32');

@@ -139,7 +139,7 @@ test('load: 26 matcher references and the clip list are requested; the page stay
     noClips: false,
     beforeGoto: async (page) => { page.__requests = recordRequests(page); },
   }, async ({ page, log }) => {
-    await log.waitFor('READY; cached buffers=', { timeout: 60000 });
+    await log.waitFor('READY; cached buffers=');
     // The references load one after another, without a tap.
     const referencesRequested = () => page.__requests.filter((url) => url.includes('/audio/learner/word-only/')).length;
     for (const until = Date.now() + 60000; referencesRequested() < SLUGS.length && Date.now() < until;) {

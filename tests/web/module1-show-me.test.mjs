@@ -39,7 +39,7 @@ const sources = (log, from) => playbacks(log, from).map((entry) => entry.source)
 
 // The word asked by the latest "show me the ..." after log index `from`.
 async function waitForAsked(log, from) {
-  const index = await waitForPlayback(log, 'audio/teacher/show-me/', { from, timeout: 30000 });
+  const index = await waitForPlayback(log, 'audio/teacher/show-me/', { from });
   return { slug: SHOW_ME.exec(playbacks(log, index)[0].source)[1], index };
 }
 
@@ -74,7 +74,7 @@ const readStored = (page) => page.evaluate(() => {
 // The event, then Module 2's page, opened 1200 ms later; resolves what the
 // page held at the event.
 async function expectHandOver(log, depth) {
-  const line = await log.waitFor('[test] module1-complete ', { timeout: 60000 });
+  const line = await log.waitFor('[test] module1-complete ');
   const event = JSON.parse(line.text.slice('[test] module1-complete '.length));
   assert.deepEqual({ bubbles: event.bubbles, detail: event.detail, status: event.status, boardChildren: event.boardChildren },
     { bubbles: false, detail: null, status: 'module 1 complete', boardChildren: 0 });
@@ -83,7 +83,7 @@ async function expectHandOver(log, depth) {
   assert.equal(event.stored['veltanor.module1.progress.v1'], null, 'the summary is removed');
   assert.notEqual(event.stored['veltanor.module1.progress.v1.section.3'], null, 'the section lists remain');
   assert.equal(event.stored['veltanor.module.current.v1'], '{"module":2,"section":1}', 'a restart continues in Module 2');
-  const opened = await log.waitFor(/^\[test\] page \/development\/module2\.html /, { timeout: 10000 });
+  const opened = await log.waitFor(/^\[test\] page \/development\/module2\.html /);
   assert.match(opened.text, new RegExp(` search=\\?depth=${depth} `), 'the depth goes along');
   const waited = Number(opened.text.split('origin=')[1]) - event.at;
   assert.ok(waited >= 1190 && waited < 6000, `module2.html opened ${waited} ms after the event`);
@@ -96,7 +96,7 @@ test('misses, reinforcement runs until one passes without a miss, then the modul
   query: '?devSection=3&depth=3',
 }, async ({ page, log }) => {
   await tap(page, '#module1-start-button');
-  const opening = await waitForPlayback(log, 'now-it-is-time-for-show-me.mp3', { timeout: 30000 });
+  const opening = await waitForPlayback(log, 'now-it-is-time-for-show-me.mp3');
   const three = SLUGS.slice(0, 3);
   const other = (...not) => three.find((slug) => !not.includes(slug));
 
@@ -121,9 +121,9 @@ test('misses, reinforcement runs until one passes without a miss, then the modul
   at = await tapWord(page, log, third.slug);
 
   // End of the first run: shake then rainbow, the misses record, the first retry prompt.
-  await page.waitForSelector('#board.vel-reward-shake', { timeout: 10000 });
-  await page.waitForSelector('.vel-reward-rainbow', { state: 'attached', timeout: 10000 });
-  const retry = await waitForPlayback(log, 'i-am-sure-you-can-do-better.mp3', { from: at, timeout: 20000 });
+  await page.waitForSelector('#board.vel-reward-shake');
+  await page.waitForSelector('.vel-reward-rainbow', { state: 'attached' });
+  const retry = await waitForPlayback(log, 'i-am-sure-you-can-do-better.mp3', { from: at });
   assert.deepEqual(JSON.parse((await readStored(page))['veltanor.module1.section3.misses']),
     { total: 3, byWord: { [first.slug]: 2, [second.slug]: 1 } });
   await waitForPlayback(log, 'audio/teacher/repeat/', { from: retry });
@@ -144,12 +144,12 @@ test('misses, reinforcement runs until one passes without a miss, then the modul
   assert.deepEqual([...asked].sort(), [first.slug, first.slug, second.slug].sort());
 
   // A run of only that run's missed word, opened with the later retry prompt.
-  const later = await waitForPlayback(log, 'sorry-but-you-need-to-try-harder.mp3', { from: at, timeout: 20000 });
+  const later = await waitForPlayback(log, 'sorry-but-you-need-to-try-harder.mp3', { from: at });
   question = await waitForAsked(log, later);
   assert.equal(question.slug, asked[0]);
   await waitForQuiet(page);
   at = await tapWord(page, log, question.slug);
-  await waitForPlayback(log, 'ok-lets-continue.mp3', { from: at, timeout: 20000 });
+  await waitForPlayback(log, 'ok-lets-continue.mp3', { from: at });
   assert.equal(sources(log, at).filter((source) => source.startsWith('audio/teacher/show-me/')).length, 0, 'no further question');
   await expectHandOver(log, 3);
 }));
@@ -162,7 +162,7 @@ test('a first run without a miss: both rewards, the record of no misses, strong 
   assert.equal(slug, 'ant');
   await waitForQuiet(page);
   const at = await tapWord(page, log, 'ant');
-  await waitForPlayback(log, 'ok-lets-continue.mp3', { from: at, timeout: 30000 });
+  await waitForPlayback(log, 'ok-lets-continue.mp3', { from: at });
   const played = playbacks(log, at);
   const names = played.map((entry) => entry.source);
   assert.deepEqual(names.slice(0, 4), [
@@ -199,12 +199,12 @@ test('a plain visit after the module\'s end: through the checkpoint, show me beg
   },
 }, async ({ page, log }) => {
   await tap(page, '#module1-start-button');
-  const showMe = await waitForPlayback(log, 'audio/teacher/prompts/show-me.mp3', { timeout: 30000 });
+  const showMe = await waitForPlayback(log, 'audio/teacher/prompts/show-me.mp3');
   const letterAt = await waitForPlayback(log, 'audio/teacher/characters/', { from: showMe });
   const letter = /characters\/([a-z])\.mp3$/.exec(playbacks(log, letterAt)[0].source)[1];
   await waitForQuiet(page);
   await tap(page, `#letters > button[data-letter="${letter}"]`);
-  const opening = await waitForPlayback(log, 'now-it-is-time-for-show-me.mp3', { from: letterAt, timeout: 30000 });
+  const opening = await waitForPlayback(log, 'now-it-is-time-for-show-me.mp3', { from: letterAt });
   assert.equal((await readStored(page))['veltanor.module1.progress.v1.section.3'], '[]', 'the pictures found before are cleared');
   assert.equal((await readBoard(page)).strip, '0 of 1 completed');
   const question = await waitForAsked(log, opening);
@@ -213,7 +213,7 @@ test('a plain visit after the module\'s end: through the checkpoint, show me beg
   const at = await tapWord(page, log, 'ant');
   await waitForPlayback(log, 'that-is-correct.mp3', { from: at });
   // The find is saved once the teacher has named the picture.
-  await page.waitForFunction((key) => localStorage.getItem(key) === '["ant"]', listKey(3), { timeout: 15000 });
+  await page.waitForFunction((key) => localStorage.getItem(key) === '["ant"]', listKey(3));
   assert.equal((await readBoard(page)).strip, '1 of 1 completed');
   assert.deepEqual(log.pageErrors(), []);
 }));

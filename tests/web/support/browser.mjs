@@ -2,6 +2,7 @@
 // browser) and opens pages in fresh contexts.
 import { chromium } from 'playwright-core';
 import { ConsoleLog } from './console-log.mjs';
+import { LONG_MS } from './waits.mjs';
 
 const CHROMIUM = process.env.VELTANOR_CHROMIUM || '/usr/bin/chromium';
 
@@ -36,8 +37,10 @@ export async function launchBrowser({ autoplay = true, microphoneWav } = {}) {
  * Opens a page in a new context. options.microphone grants the microphone to
  * this context only (a context without it gets NotAllowedError). The other
  * options go to browser.newContext (viewport, hasTouch, isMobile, locale,
- * userAgent, …). Returns { context, page, log } with log a ConsoleLog that
- * has been listening from the start. Close with context.close().
+ * userAgent, …). Every navigation and wait of the context is limited to
+ * LONG_MS unless it says otherwise. Returns { context, page, log } with log a
+ * ConsoleLog that has been listening from the start. Close with
+ * context.close().
  */
 export async function openPage(browser, { microphone = false, ...contextOptions } = {}) {
   const context = await browser.newContext({
@@ -45,6 +48,7 @@ export async function openPage(browser, { microphone = false, ...contextOptions 
     ...contextOptions,
     permissions: [...(contextOptions.permissions || []), ...(microphone ? ['microphone'] : [])],
   });
+  context.setDefaultTimeout(LONG_MS);
   const page = await context.newPage();
   const log = new ConsoleLog(page);
   return { context, page, log };

@@ -1,6 +1,7 @@
 // Collects a page's console lines and uncaught errors, and waits for lines.
+import { LONG_MS } from './waits.mjs';
 
-const DEFAULT_WAIT_MS = 10000;
+const DEFAULT_WAIT_MS = LONG_MS;
 
 function matches(pattern, text) {
   return pattern instanceof RegExp ? pattern.test(text) : text.includes(pattern);

@@ -3,10 +3,9 @@
 // action until the page takes it, and the rewards the page gave.
 import { openPage } from './browser.mjs';
 import { pageEventRecorder } from './page-probes.mjs';
+import { LONG_MS } from './waits.mjs';
 
-// Generous: on a busy machine a module's opening (decoding its clips) alone
-// can take a minute.
-export const LONG_MS = 120000;
+export { LONG_MS };
 
 /** How the engine logs a clip the page waits for: PLAY + source + '.'. */
 export const PLAY = 'Playback started (wait): ';

@@ -130,15 +130,17 @@
   }
 
   /**
-   * Keeps each picture unseen (`pendingClass`) until it is decoded, one after
-   * another in their order, so no frame decodes them as it paints them; a
+   * Keeps each picture unseen (`pendingClass`) until it is decoded, so no
+   * frame decodes it as it paints it. Each shows as soon as its own decoding
+   * ends: waiting on the ones before it would hold every later picture behind
+   * one that arrives late, one turn of a busy page's thread after another. A
    * picture whose source changed meanwhile stays with its newer turn. A
    * picture that cannot be decoded shows as the engine shows a broken one.
    */
-  async function showOnceDecoded(pictures, pendingClass) {
+  function showOnceDecoded(pictures, pendingClass) {
     const list = Array.from(pictures);
     list.forEach((picture) => { picture.classList.add(pendingClass); });
-    for (const picture of list) {
+    return Promise.all(list.map(async (picture) => {
       const source = picture.src;
       try {
         await picture.decode();
@@ -146,7 +148,7 @@
         // Shown as it is.
       }
       if (picture.src === source) picture.classList.remove(pendingClass);
-    }
+    }));
   }
 
   const shared = {
