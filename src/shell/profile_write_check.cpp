@@ -23,7 +23,11 @@ constexpr unsigned long long least_free_bytes = 256 * 1024;
 // The size of the trial write at start, as much as a transaction may need.
 constexpr std::size_t trial_bytes = 64 * 1024;
 
-std::string quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
+std::string quoted(const fs::path& path) {
+    std::string text(1, '"');
+    text.append(path.string()).push_back('"');
+    return text;
+}
 
 // Writes and removes a file of `trial_bytes` in `folder`. Not synced, to
 // keep the start quick: file systems reserve the space as they take the
