@@ -15,9 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* live_folder_name = "localstorage";
 constexpr const char* kept_folder_name = "localstorage-kept";
-constexpr const char* database_extension = ".localstorage";
 constexpr const char* temporary_extension = ".writing";
 // What earlier versions kept beside each copy; no longer read.
 constexpr const char* former_identity_extension = ".identity";
@@ -28,7 +26,7 @@ struct Folders {
 };
 
 Folders folders_of(const fs::path& data_folder) {
-    return {data_folder / live_folder_name, data_folder / kept_folder_name};
+    return {local_storage_folder(data_folder), data_folder / kept_folder_name};
 }
 
 bool sync_path(const fs::path& path, int flags) {
@@ -107,16 +105,6 @@ bool has_records(const fs::path& database) {
     if (condition_of(database) != DatabaseCondition::sound) return false;
     const auto count = record_count(database);
     return count && *count > 0;
-}
-
-bool is_database_name(const fs::path& file) { return file.extension() == database_extension; }
-
-std::set<std::string> database_names_in(const fs::path& folder) {
-    std::set<std::string> names;
-    std::error_code error;
-    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
-        if (is_database_name(entry->path())) names.insert(entry->path().filename().string());
-    return names;
 }
 
 const char* reason_for(DatabaseCondition condition) {

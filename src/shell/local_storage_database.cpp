@@ -70,6 +70,18 @@ bool run(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, n
 
 }  // namespace
 
+fs::path local_storage_folder(const fs::path& data_folder) { return data_folder / "localstorage"; }
+
+bool is_database_name(const fs::path& file) { return file.extension() == ".localstorage"; }
+
+std::set<std::string> database_names_in(const fs::path& folder) {
+    std::set<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
+        if (is_database_name(entry->path())) names.insert(entry->path().filename().string());
+    return names;
+}
+
 DatabaseCondition condition_of(const fs::path& database) {
     std::error_code error;
     const fs::file_status status = fs::status(database, error);

@@ -1,14 +1,24 @@
 #pragma once
-// One of WebKit's local-storage databases as a file: whether SQLite can read
-// it whole, how many records it holds, and the ways to copy or join two of
-// them. WebKit keeps each origin's records in the table ItemTable (key,
-// value); nothing here writes a database WebKit has open.
+// WebKit's local-storage databases as files: where they lie, whether SQLite
+// can read one whole, how many records it holds, and the ways to copy or join
+// two of them. WebKit keeps each origin's records in the table ItemTable
+// (key, value); nothing here writes a database WebKit has open.
 
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace veltanor {
+
+// WebKit's local-storage folder in a profile's data folder.
+std::filesystem::path local_storage_folder(const std::filesystem::path& data_folder);
+
+// Whether `file` is named as one of WebKit's local-storage databases.
+bool is_database_name(const std::filesystem::path& file);
+
+// The names of the entries in `folder` named as databases, whatever they are.
+std::set<std::string> database_names_in(const std::filesystem::path& folder);
 
 enum class DatabaseCondition {
     missing,     // no file under the name, or an empty one

@@ -1,5 +1,7 @@
 #include "src/shell/profile_write_check.hpp"
 
+#include "src/shell/local_storage_database.hpp"
+
 #include <fcntl.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -15,8 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* live_folder_name = "localstorage";
-constexpr const char* database_extension = ".localstorage";
 // Room for a few of SQLite's transactions and its write-ahead log: below it,
 // the next write may well fail.
 constexpr unsigned long long least_free_bytes = 256 * 1024;
@@ -48,17 +48,14 @@ std::optional<std::string> trial_write(const fs::path& folder) {
 }  // namespace
 
 std::optional<std::string> profile_write_problem_at_start(const fs::path& data_folder) {
-    const fs::path live = data_folder / live_folder_name;
+    const fs::path live = local_storage_folder(data_folder);
     std::error_code error;
     fs::create_directories(live, error);
     if (error || !fs::is_directory(live))
         return "the local-storage folder " + quoted(live) + " cannot be made: " +
                (error ? error.message() : std::string("a file has its name"));
-    for (fs::directory_iterator entry(live, error), end; !error && entry != end; entry.increment(error)) {
-        std::error_code ignored;
-        if (entry->path().extension() == database_extension && !entry->is_regular_file(ignored))
-            return "the database " + quoted(entry->path()) + " is not a file";
-    }
+    for (const std::string& name : database_names_in(live))
+        if (!fs::is_regular_file(live / name, error)) return "the database " + quoted(live / name) + " is not a file";
     if (auto problem = trial_write(live)) return problem;
     return profile_write_problem_now(data_folder);
 }

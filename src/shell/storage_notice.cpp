@@ -7,7 +7,6 @@
 #include <gtk/gtk.h>
 
 #include <iostream>
-#include <system_error>
 
 namespace veltanor {
 
@@ -25,11 +24,9 @@ struct ProfileWatch {
 
 // The manual language choice as the pages stored it, if a database holds one.
 std::optional<std::string> stored_language_choice(const fs::path& data_folder) {
-    std::error_code error;
-    for (fs::directory_iterator entry(data_folder / "localstorage", error), end; !error && entry != end;
-         entry.increment(error))
-        if (entry->path().extension() == ".localstorage")
-            if (auto choice = stored_text(entry->path(), std::string(language_choice_key))) return choice;
+    const fs::path folder = local_storage_folder(data_folder);
+    for (const std::string& name : database_names_in(folder))
+        if (auto choice = stored_text(folder / name, std::string(language_choice_key))) return choice;
     return std::nullopt;
 }
 
