@@ -1,7 +1,8 @@
 // Module 1 end to end in the real desktop host on a virtual desktop, whose
 // PulseAudio microphone plays the course's child voice saying "ant.": Start,
 // one card finished by the spoken answer, and its saved list still there after
-// the program has been started again on the same profile.
+// the program has been started again on the same profile; and a run of
+// captures, one after another, on the microphone's one source.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -42,6 +43,39 @@ const afterRestart = `
     strip: document.getElementById('module1-progress').getAttribute('aria-label'),
   };`;
 
+// Runs in Module 1: counts the audio contexts and microphone sources that
+// the captures make, taps six cards in turn, each as soon as the one before
+// has begun listening (which ends that capture), then ant, and waits for the
+// spoken answer to finish it. WebKit frees a microphone source only when it
+// collects garbage, so every source made is a pipeline left running.
+const capturesInARow = `${PAGE_UNTIL}
+  await until(() => document.querySelectorAll('#letters > button').length === 26, 20000, 'the board');
+  const made = { sources: [], processors: [] };
+  const proto = AudioContext.prototype;
+  const makeSource = proto.createMediaStreamSource;
+  proto.createMediaStreamSource = function (stream) { made.sources.push(this); return makeSource.call(this, stream); };
+  const makeProcessor = proto.createScriptProcessor;
+  proto.createScriptProcessor = function (...args) { made.processors.push(this); return makeProcessor.apply(this, args); };
+  document.getElementById('module1-start-button').click();
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  const taken = [];
+  for (const id of ['b02', 'b03', 'b04', 'b05', 'b06', 'b07']) {
+    const captures = made.processors.length;
+    const card = document.getElementById(id);
+    card.click();
+    taken.push(card.classList.contains('module1-operation-active'));
+    await until(() => made.processors.length > captures, 20000, 'the capture on ' + id);
+  }
+  const ant = document.getElementById('b01');
+  ant.click();
+  await until(() => ant.classList.contains('module1-complete'), 30000, 'ant finished by speaking');
+  return {
+    taken,
+    captures: made.processors.length,
+    captureContexts: new Set(made.processors).size,
+    sources: made.sources.length,
+  };`;
+
 // The probe's first step waits for the page the program opens by itself.
 const fromLanding = ['--expect', '/development/index.html', '--js', 'return {};'];
 
@@ -75,4 +109,11 @@ test('the real host: a card finished by speaking, its saved list kept across a r
   });
   const second = await runHost([...fromLanding, '--load', MODULE1, '--expect', '/development/module1.html', '--js', afterRestart], home, microphone);
   assert.deepEqual(second[1], { list: '["ant"]', finished: ['ant'], strip: '1 of 26 completed' });
+});
+
+test('the real host: seven captures in a row share one context and one microphone source, which still hears', { timeout: 360000 }, async () => {
+  const microphone = await makeMicrophoneWav(dir, { speaker: 'child', text: 'ant.', repeats: 1, gapSeconds: 0.7 });
+  const home = path.join(dir, 'captures');
+  const [, run] = await runHost([...fromLanding, '--load', MODULE1, '--expect', '/development/module1.html', '--js', capturesInARow], home, microphone);
+  assert.deepEqual(run, { taken: [true, true, true, true, true, true], captures: 7, captureContexts: 1, sources: 1 });
 });

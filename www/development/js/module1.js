@@ -316,6 +316,15 @@
   let microphoneStream = null;
   let microphoneRequest = null;
 
+  // The captures' own audio context and its source on the microphone, kept
+  // for the page and never shared with the audio engine. WebKit frees a
+  // media-stream source only when it collects the page's garbage, not when
+  // its context closes: with a context per capture every capture left a
+  // pipeline running on the microphone, and collecting dozens of them at
+  // once held the page's thread for seconds, so taps went unanswered.
+  let captureContext = null;
+  let captureSource = null;
+
   let checkpointChoices = [];
   let checkpointTarget = null;
   let checkpointCorrect = 0;
@@ -648,8 +657,47 @@
   }
 
   function releaseMicrophone() {
+    forgetCaptureContext();
     if (!microphoneStream) return;
     microphoneStream.getTracks().forEach((track) => { track.stop(); });
+  }
+
+  function forgetCaptureContext() {
+    if (captureContext) closeQuietly(captureContext);
+    captureContext = null;
+    captureSource = null;
+  }
+
+  // The page's capture context, running, or null once the warning is given;
+  // a context that will not run is closed and the next capture makes anew.
+  async function runningCaptureContext() {
+    if (!captureContext || captureContext.state === 'closed') {
+      const ContextClass = window.AudioContext || window.webkitAudioContext;
+      captureContext = new ContextClass();
+      captureSource = null;
+    }
+    const context = captureContext;
+    if (context.state === 'running') return context;
+    try {
+      await context.resume();
+    } catch (error) {
+      console.warn('Voice practice: audio context startup failed:', error);
+      if (context === captureContext) forgetCaptureContext();
+      return null;
+    }
+    if (context.state === 'running') return context;
+    console.warn('Voice practice: audio context did not start.');
+    if (context === captureContext) forgetCaptureContext();
+    return null;
+  }
+
+  // One source per stream: a stream that ended and was asked for anew gets
+  // its own.
+  function microphoneSource(context, stream) {
+    if (!captureSource || captureSource.stream !== stream) {
+      captureSource = { stream: stream, node: context.createMediaStreamSource(stream) };
+    }
+    return captureSource.node;
   }
 
   function rootMeanSquare(samples) {
@@ -679,33 +727,15 @@
     }
     if (token !== interactionId) return null;
 
-    const ContextClass = window.AudioContext || window.webkitAudioContext;
-    const context = new ContextClass();
-    if (context.state !== 'running') {
-      try {
-        await context.resume();
-      } catch (error) {
-        console.warn('Voice practice: audio context startup failed:', error);
-        closeQuietly(context);
-        return null;
-      }
-      if (context.state !== 'running') {
-        console.warn('Voice practice: audio context did not start.');
-        closeQuietly(context);
-        return null;
-      }
-    }
-    if (token !== interactionId) {
-      closeQuietly(context);
-      return null;
-    }
+    const context = await runningCaptureContext();
+    if (!context || token !== interactionId) return null;
 
     let source;
     let analyser;
     let processor;
     let silentGain;
     try {
-      source = context.createMediaStreamSource(stream);
+      source = microphoneSource(context, stream);
       analyser = context.createAnalyser();
       analyser.fftSize = ANALYSER_SIZE;
       source.connect(analyser);
@@ -716,7 +746,7 @@
       processor.connect(silentGain);
       silentGain.connect(context.destination);
     } catch (error) {
-      closeQuietly(context);
+      if (context === captureContext) forgetCaptureContext();
       throw error;
     }
 
@@ -748,23 +778,20 @@
     } finally {
       button.classList.remove('practice-listening');
       processor.onaudioprocess = null;
-      [source, analyser, processor, silentGain].forEach((node) => {
+      // The source stays for the next capture: only this capture's links
+      // from it are taken down, which leaves a newer capture's in place.
+      [() => source.disconnect(analyser), () => source.disconnect(processor),
+        () => analyser.disconnect(), () => processor.disconnect(), () => silentGain.disconnect()].forEach((disconnect) => {
         try {
-          node.disconnect();
+          disconnect();
         } catch (ignored) {
           // Not connected any more.
         }
       });
     }
 
-    if (onsetAt === null || token !== interactionId) {
-      closeQuietly(context);
-      return null;
-    }
-    const samples = joinPieces(pieces);
-    const sampleRate = context.sampleRate;
-    closeQuietly(context);
-    return { samples: samples, sampleRate: sampleRate };
+    if (onsetAt === null || token !== interactionId) return null;
+    return { samples: joinPieces(pieces), sampleRate: context.sampleRate };
   }
 
   async function responseMatches(item, response) {
