@@ -326,6 +326,42 @@ describe('Module 3', { concurrency: true }, () => {
     });
   }
 
+  // The course menu's button sits in the sheet's top left corner: what the
+  // classroom picture draws there would be hidden, so there is only wall.
+  for (const [width, height] of [[1280, 720], [396, 704]]) {
+    test(`the menu button covers only the classroom's bare wall in a ${width} x ${height} window`, async () => {
+      const { context, page } = await openModule3('', { viewport: { width, height } });
+      try {
+        await page.waitForSelector('.course-menu-button');
+        const covered = await page.evaluate(async () => {
+          const sheet = document.getElementById('app-canvas');
+          const address = /url\("?(.*?)"?\)/.exec(getComputedStyle(sheet).backgroundImage)[1];
+          const picture = await createImageBitmap(await (await fetch(address)).blob());
+          const canvas = new OffscreenCanvas(picture.width, picture.height);
+          const drawing = canvas.getContext('2d');
+          drawing.drawImage(picture, 0, 0);
+          // The picture is stretched over the whole sheet.
+          const sheetBox = sheet.getBoundingClientRect();
+          const box = document.querySelector('.course-menu-button').getBoundingClientRect();
+          const scale = picture.width / sheetBox.width;
+          const left = Math.floor((box.left - sheetBox.left) * scale);
+          const top = Math.floor((box.top - sheetBox.top) * scale);
+          const { data } = drawing.getImageData(left, top, Math.ceil(box.width * scale), Math.ceil(box.height * scale));
+          const wall = [0xef, 0xe6, 0xd6];
+          let differing = 0;
+          for (let i = 0; i < data.length; i += 4) {
+            if (Math.abs(data[i] - wall[0]) + Math.abs(data[i + 1] - wall[1]) + Math.abs(data[i + 2] - wall[2]) > 24) differing += 1;
+          }
+          return { differing, pixels: data.length / 4 };
+        });
+        assert.ok(covered.pixels > 0);
+        assert.equal(covered.differing, 0, `${covered.differing} of ${covered.pixels} pixels under the button are not wall`);
+      } finally {
+        await context.close();
+      }
+    });
+  }
+
   test('"yo-yo" types its hyphen by itself; developer jumps leave the flags unwritten', async () => {
     const fixed = 0.75;
     const depth = buildOrder(WORD_POOL, () => fixed).indexOf('yo-yo') + 1;
