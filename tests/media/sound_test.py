@@ -81,8 +81,8 @@ WORDS = [record["word"].replace("-", " ") for record in lesson_words(PROJECT)]
 LEAST_WORDS_HEARD = 24
 # How many of its 26 letter sounds a recogniser choosing between each letter's name and its sound
 # must hear as the sound, in each voice. It was trained on adults' read speech, and of the child's 26
-# words alone it hears 3: the child's held i and r it hears as "eye" and "are" however they are
-# made (r rebuilt on the formants of a child's r, i moved about within a child's spread).
+# words alone it hears 3: the child's held i and r it hears as "eye" and "are" (so too an r rebuilt
+# on the formants of a child's r, and an i moved about within a child's spread).
 LEAST_SOUNDS_HEARD = {"teacher": 26, "learner": 24}
 # Words said alone that begin with a voiced stop, "Good!" among them: a burst after the closure,
 # its high-frequency energy at least this many dB above the closure's within 5 ms.
