@@ -90,8 +90,12 @@ BREATH_SECONDS = 0.32
 BREATH_FADES = ("0.06", "0.16")
 # The hiss laid over z: the s of the same synthesis, its RMS level this many dB below the z's.
 Z_HISS_DB = -10.0
-# A glide (the w of water, the y of yo-yo) keeps at most its last part, so it stays short.
+# A short sound keeps at most the last part of its segment, so it stays short; a glide (the w of
+# water, the y of yo-yo) is a movement into the vowel after it, and keeps at most GLIDE_SECONDS: held
+# longer, it is heard as the vowel it starts from (the child's y of "yo-yo", 0.22 s of it, was heard
+# as "why").
 LONGEST_SEGMENTS = 0.26
+GLIDE_SECONDS = 0.12
 GLIDES = {"w", "y"}
 STOPS = {"b", "d", "g", "p", "t", "k"}
 # sox's tempo stretches at most ten times at once, and needs an input longer than its segments (a
@@ -273,7 +277,7 @@ def cut_short(source, segments, index, out, last, joined=False):
         burst = start
     else:
         burst = burst_time(source, start, end, sharp=phone in STOPS)
-    begin = max(burst - 0.003, end - LONGEST_SEGMENTS, start)
+    begin = max(burst - 0.003, end - (GLIDE_SECONDS if phone in GLIDES else LONGEST_SEGMENTS), start)
     finish = end + onset
     fade_out = min(onset, ONSET_FADE) + 0.02
     if phone in VOICED_RELEASE and last and not joined:

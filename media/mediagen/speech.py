@@ -19,7 +19,7 @@ LETTER_RECIPE = (letters.HELD_RATE, letters.SHORT_RATE, letters.EDGE, letters.HO
                  sorted(letters.VOWEL_ONSET.items()), letters.ONSET_FADE, sorted(letters.VOICED_RELEASE.items()),
                  letters.VOICELESS_TAIL, letters.PREVOICING, sorted(letters.CLOSURE_FIRST), letters.MIN_RELEASE,
                  sorted(letters.STRETCHED_RELEASES), letters.BURST, letters.BURST_SHARE, "aspiration evened", letters.EVEN_STEP,
-                 letters.EVEN_MAX_GAIN, letters.LONGEST_SEGMENTS, sorted(letters.VOICELESS_STOPS), sorted(letters.GLIDES), sorted(letters.STOPS), letters.FIRST_PHONE_DB, letters.BREATH_SECONDS,
+                 letters.EVEN_MAX_GAIN, letters.LONGEST_SEGMENTS, letters.GLIDE_SECONDS, sorted(letters.VOICELESS_STOPS), sorted(letters.GLIDES), sorted(letters.STOPS), letters.FIRST_PHONE_DB, letters.BREATH_SECONDS,
                  letters.BREATH_FADES, letters.Z_HISS_DB, sorted(letters.AFFRICATES), letters.CLOSURE_FRAME, letters.AFFRICATE_RELEASE, "voice bar", letters.VOICE_BAR_SOURCE, letters.VOICE_BAR_SECONDS, "child vowel first rebuilt on the averages", letters.VOICE_BAR_HARMONICS, letters.VOICE_BAR_DB, letters.AFTER_BURST, formants.RECIPE, letters.SHORTEST_STRETCHED, periods.RECIPE)
 
 

@@ -8,6 +8,7 @@ usage: review_test.py REVIEW_SCRIPT
 import math
 import os
 import re
+import shutil
 import struct
 import subprocess
 import sys
@@ -48,6 +49,9 @@ def make_site(root):
         samples[22050] = 30000
         handle.writeframes(struct.pack(f"<{len(samples)}h", *samples))
     subprocess.run([*LAME_ARGS, wav, os.path.join(audio, "clicked.mp3")], check=True)
+    # A letter's sound (a tone in its place), for what the recogniser hears in it.
+    os.makedirs(os.path.join(audio, "characters"))
+    shutil.copy(os.path.join(audio, "long.mp3"), os.path.join(audio, "characters", "k.mp3"))
     svg = os.path.join(root, "dot.svg")
     with open(svg, "w", encoding="utf-8") as handle:
         handle.write('<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20">'
@@ -75,6 +79,8 @@ class Review(unittest.TestCase):
             rows = dict(ROW.findall(page))
             self.assertEqual(sorted(rows), sorted([*TONES, "clicked"]))
             self.assertGreater(float(CLICK.search(rows["clicked"]).group(1)), 24.0)
+            letter = re.search(r'<tr data-clip="audio/fixture/characters/k\.mp3">(.*?)</tr>', page, re.S).group(1)
+            self.assertRegex(letter, r"between its name and its sound, heard as (the (name|sound) of k|nothing)")
             for name, (seconds, amplitude, spread) in TONES.items():
                 with self.subTest(clip=name):
                     row = rows[name]

@@ -27,7 +27,8 @@ from mediagen.catalogue import lesson_words  # noqa: E402
 from mediagen.loudness import measure_all  # noqa: E402  ffmpeg's EBU R128 meter, clips padded
 from phonetics import (band_levels_db, bark_distance, creaky_seconds, leading_voicing_seconds, praat_formants, envelope_formants, formants, lead_in_db,  # noqa: E402
                        release_rise_db, voicing, voicing_after_burst, worst_click_db)
-from recogniser import recognise_all  # noqa: E402
+import letter_names  # noqa: E402
+from recogniser import recognise_all, recognise_each  # noqa: E402
 from sound_measures import (RATE, audible_seconds, decode_many, edge_steps, envelope_db, noise_share,  # noqa: E402
                             padding_dbfs, pitches, silent_gaps, steady_seconds, voiced_share)
 from word_lengths import STRESSED_VOWELS, least_seconds  # noqa: E402
@@ -78,6 +79,11 @@ MOST_CREAK_SECONDS, CREAK_TAIL_SECONDS = 0.02, 0.15
 # with only them to choose from must hear.
 WORDS = [record["word"].replace("-", " ") for record in lesson_words(PROJECT)]
 LEAST_WORDS_HEARD = 24
+# How many of its 26 letter sounds a recogniser choosing between each letter's name and its sound
+# must hear as the sound, in each voice. It was trained on adults' read speech, and of the child's 26
+# words alone it hears 3: the child's held i and r it hears as "eye" and "are" (so too an r rebuilt
+# on the formants of a child's r, and an i moved about within a child's spread).
+LEAST_SOUNDS_HEARD = {"teacher": 26, "learner": 24}
 # Words said alone that begin with a voiced stop, "Good!" among them: a burst after the closure,
 # its high-frequency energy at least this many dB above the closure's within 5 ms.
 FIRST_STOP_WORDS = ["teacher/praises/simple-praise/good.mp3"] + [
@@ -253,6 +259,22 @@ class LetterSounds(unittest.TestCase):
                 with self.subTest(pair=voiced + voiceless, voice=voice):
                     self.assertGreater(voiced_share(self.clips[(voice, voiced)]),
                                        voiced_share(self.clips[(voice, voiceless)]) + 0.15)
+
+
+class HeardAsSounds(unittest.TestCase):
+    """The letter sounds as a speech recogniser hears them, when it may only choose between a
+    letter's name and its sound."""
+
+    def test_a_recogniser_choosing_between_a_letters_name_and_its_sound_hears_the_sound(self):
+        keys = [(voice, letter) for voice in LEAST_SOUNDS_HEARD for letter in HELD + SHORT]
+        spellings = letter_names.spellings()
+        heard = recognise_each([(os.path.join(AUDIO, voice, "characters", letter + ".mp3"),
+                                 letter_names.name_or_sound(letter), spellings) for voice, letter in keys])
+        for voice, least in LEAST_SOUNDS_HEARD.items():
+            with self.subTest(voice=voice):
+                missed = {letter: said for (v, letter), said in zip(keys, heard)
+                          if v == voice and said != letter_names.sound_word(letter)}
+                self.assertLessEqual(len(missed), len(HELD + SHORT) - least, missed)
 
 
 def vowel_formants(voice, letter):
