@@ -37,7 +37,20 @@ LEAST_VOICED_CLOSURE = 0.04
 AFFRICATE_STOPS = {"jh": "d", "ch": "t"}
 # What the pause after the word keeps: the release of its last consonant.
 RELEASE_SECONDS = 0.15
-RECIPE = (EDGE, TRANSITION, PIECE_SECONDS, sorted(AFFRICATE_STOPS.items()), CROSSFADE, ONSET_FADE, STOP_CLOSURE, CLOSURE_WINDOW, VOICE_BAR_DB, LEAST_VOICED_CLOSURE, RELEASE_SECONDS, letters.BURST_SHARE, letters.PREVOICING, formants.RECIPE)
+# A word's last voiced stop: in speech the voicing of its closure dies away (the air pressure behind
+# the closed mouth rises until no air flows through the glottis), within a few tens of ms to well
+# under the vowel, and the stop is heard by its release. The voice keeps a murmur as loud as the
+# vowel right up to the burst, heard as a nasal (the g of "pig" as the "n d" of "hand"): the
+# closure's voicing falls by CLOSURE_FALL_DB over CLOSURE_DIE_AWAY seconds and stays there until
+# the release, where the engine ends the stop's segment. Its release it says some 35 dB under the
+# vowel, barely there: it is raised to stand RELEASE_DB under the vowel (the loudest RELEASE_WINDOW
+# of each, the release's within BURST_SEARCH after the closure).
+CLOSURE_DIE_AWAY = 0.04
+CLOSURE_FALL_DB = 30.0
+RELEASE_DB = -20.0
+RELEASE_WINDOW = 0.005
+BURST_SEARCH = 0.04
+RECIPE = (EDGE, TRANSITION, PIECE_SECONDS, sorted(AFFRICATE_STOPS.items()), CROSSFADE, ONSET_FADE, STOP_CLOSURE, CLOSURE_WINDOW, VOICE_BAR_DB, LEAST_VOICED_CLOSURE, RELEASE_SECONDS, CLOSURE_DIE_AWAY, CLOSURE_FALL_DB, RELEASE_DB, RELEASE_WINDOW, BURST_SEARCH, letters.BURST_SHARE, letters.PREVOICING, formants.RECIPE)
 
 
 def single_word(text):
@@ -135,6 +148,26 @@ def retuned(middle, rate, phone, fade):
     return out
 
 
+def level(samples, first, last, rate):
+    """The loudest RELEASE_WINDOW of samples[first:last] (RMS)."""
+    size = int(RELEASE_WINDOW * rate)
+    return max((rms(samples[k:k + size]) for k in range(first, max(first + 1, last - size), size // 2)), default=1e-9)
+
+
+def released(said, rate, vowel, closure):
+    """`said` with its last stop's closure (`closure`, sample indices into it) as speech has it: its
+    voicing dying away, then a release at least as loud as RELEASE_DB under the `vowel`'s loudest."""
+    first, last = closure
+    ramp = int(CLOSURE_DIE_AWAY * rate)
+    floor = 10 ** (-CLOSURE_FALL_DB / 20)
+    out = list(said)
+    for k in range(first, min(last, len(out))):
+        out[k] *= floor ** min(1.0, (k - first) / ramp)
+    wanted = level(out, *vowel, rate) * 10 ** (RELEASE_DB / 20)
+    gain = max(1.0, wanted / level(out, last, min(len(out), last + int(BURST_SEARCH * rate)), rate))
+    return out[:last] + [v * gain for v in out[last:]]
+
+
 def cut(source, segments, word, out):
     """Writes `word` from the synthesis `source` of its carrier, whose segments are
     [(phone, start, end, word, stress)]."""
@@ -150,5 +183,8 @@ def cut(source, segments, word, out):
         m0, m1 = int((start + edge) * rate), int((end - edge) * rate)
         steady = retuned(samples[m0 - fade:m1 + fade], rate, phone, fade)
         said = cross(cross(samples[begin:m0 + fade], steady, 2 * fade), samples[m1 - fade:finish], 2 * fade)
+    if segments[last][0] in letters.VOICED_RELEASE:
+        said = released(said, rate, (int((start - begin / rate) * rate), int((end - begin / rate) * rate)),
+                        (int((segments[last][1] - begin / rate) * rate), int((segments[last][2] - begin / rate) * rate)))
     n = int(ONSET_FADE * rate)
     wavfile.write(out, [s * min(1.0, k / n) for k, s in enumerate(said)], rate)

@@ -76,9 +76,9 @@ LEAST_VOWEL_BARK = 1.2
 MODAL_PITCH_HZ = {"teacher": 175.0, "learner": 271.0}
 MOST_CREAK_SECONDS, CREAK_TAIL_SECONDS = 0.02, 0.15
 # The course's 26 words as a recogniser's dictionary spells them, and how many of them a recogniser
-# with only them to choose from must hear.
+# with only them to choose from must hear: all of them.
 WORDS = [record["word"].replace("-", " ") for record in lesson_words(PROJECT)]
-LEAST_WORDS_HEARD = 24
+LEAST_WORDS_HEARD = 26
 # How many of its 26 letter sounds a recogniser choosing between each letter's name and its sound
 # must hear as the sound, in each voice. It was trained on adults' read speech, and of the child's 26
 # words alone it hears 3: the child's held i and r it hears as "eye" and "are" (so too an r rebuilt
@@ -95,6 +95,9 @@ LEAST_RELEASE_RISE_DB = 15.0
 QUIETEST_LEAD_IN_DB = -15.0
 FIRST_CLOSURE_WORDS = FIRST_STOP_WORDS + [f"{voice}/{folder}/jug.mp3" for voice, folder in
                                           (("teacher", "words_only"), ("learner", "word-only"))]
+# The words that end in a voiced stop: its closure's voicing dies away to at least this far under
+# the word's loudest, and then the stop is released, heard within this of the loudest.
+LAST_VOICED_STOP_WORDS, DIED_AWAY_DB = ("dog", "egg", "frog", "hand", "jug", "pig"), -30.0
 # Speech stays well below this; a click (a single loud burst) stands out of both its sides.
 LOUDEST_CLICK_DB = 24.0
 FAREWELL = "teacher/announcements/farewell-praise.mp3"
@@ -392,6 +395,13 @@ class Words(unittest.TestCase):
             with self.subTest(word=word):
                 heard = audible_seconds(clip(f"teacher/words_only/{word.replace(' ', '-')}.mp3"))
                 self.assertGreaterEqual(heard, least_seconds(word))
+
+    def test_a_last_voiced_stop_is_released_after_its_voicing_dies_away(self):
+        for word in LAST_VOICED_STOP_WORDS:
+            with self.subTest(word=word):
+                level = envelope_db(clip(f"teacher/words_only/{word}.mp3"))
+                release = np.nonzero(level > DIED_AWAY_DB)[0][-1]
+                self.assertLessEqual(level[np.argmax(level):release].min(), DIED_AWAY_DB)
 
     def test_a_first_voiced_stop_is_released_after_its_closure(self):
         for path in FIRST_STOP_WORDS:
