@@ -15,6 +15,7 @@
 #include "src/shell/shell_command_groups.hpp"
 #include "src/shell/shell_error.hpp"
 #include "src/shell/storage_notice.hpp"
+#include "src/shell/storage_writes_at_close.hpp"
 #include "src/shell/web_process_recovery.hpp"
 #include "src/shell/web_view.hpp"
 #include "src/shell/web_view_runtime.hpp"
@@ -213,6 +214,7 @@ void Application::create_window(const WindowRecord& record) {
     install_web_process_recovery(view);
     install_script_dialogs(view, product_title());
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+    settle_storage_writes_before_close(window, view);
     windows_.emplace(record.label, AppWindow{record.label, window, view});
     g_signal_connect(window, "destroy", G_CALLBACK(&Application::window_destroyed), this);
 

@@ -3,6 +3,7 @@
 #include "context/host_configuration.hpp"
 #include "src/shell/external_links.hpp"
 #include "src/shell/permissions.hpp"
+#include "src/shell/storage_writes_at_close.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -43,18 +44,17 @@ gboolean refuse_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebK
     return TRUE;
 }
 
-// A page's window.close() closes its window; the destruction waits for the
-// loop's next turn, outside WebKit's own signal emission.
-gboolean destroy_widget(gpointer widget) {
-    gtk_widget_destroy(GTK_WIDGET(widget));
-    g_object_unref(widget);
+// A page's window.close() closes its window as the user's close does (its
+// storage writes settled first); on the loop's next turn, outside WebKit's
+// own signal emission.
+gboolean close_window_of(gpointer view) {
+    GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
+    if (GTK_IS_WINDOW(toplevel)) close_once_storage_writes_settle(toplevel, WEBKIT_WEB_VIEW(view));
+    g_object_unref(view);
     return G_SOURCE_REMOVE;
 }
 
-void on_close(WebKitWebView* view, gpointer) {
-    GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
-    if (GTK_IS_WINDOW(toplevel)) g_idle_add(destroy_widget, g_object_ref(toplevel));
-}
+void on_close(WebKitWebView* view, gpointer) { g_idle_add(close_window_of, g_object_ref(view)); }
 
 }  // namespace
 

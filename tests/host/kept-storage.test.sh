@@ -2,7 +2,8 @@
 # The learner's records in the real host when the profile is harmed between
 # runs: a database damaged in place, garbage over it, a profile copied with
 # new files, a database lost after a write made just before the window
-# closed, storage the page emptied, and a profile the program cannot write
+# closed, many records written at once just before the close, storage the
+# page emptied, and a profile the program cannot write
 # (the folder a file, the database's name a folder). Every record written
 # before the window closed is read back, and the parent is told, in the
 # interface's language, when nothing can be saved.
@@ -66,6 +67,17 @@ for trial in $(seq "$trials"); do
   two_sessions
   rm -f "$(live_database)"*
   check "a database lost after the window closed ($trial): the copy held the last record" "$both" "$(records)"
+done
+
+# Many records stored at once just before the close: the page's process is
+# still sending them to WebKit's network process as the window closes.
+burst=20000
+for trial in $(seq "$trials"); do
+  rm -rf "$profile"
+  stored "$(probe --expect /index.html --js "for (let i = 0; i < $burst; i++) localStorage.setItem('veltanor.kept-test.' + i, 'record ' + i);
+    return 'stored';")" $?
+  check "a burst of records just before the close ($trial): every one is read back" "$burst" \
+    "$(probe --expect /index.html --js 'return Object.keys(localStorage).filter((key) => key.startsWith("veltanor.kept-test.")).length;')"
 done
 
 for trial in $(seq "$trials"); do

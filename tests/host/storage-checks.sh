@@ -10,17 +10,32 @@ dialogs="$(mktemp)"
 trap 'rm -f "$log" "$dialogs"' EXIT
 
 # probe STEP-ARGUMENTS...: one start of the program; prints the step results,
-# keeps its dialogs in $dialogs and its log in $log.
+# keeps its dialogs in $dialogs and its log in $log; its exit status is the
+# program's.
 probe() {
-  local output
+  local output status
   output=$("$bin/veltanor-host-probe" "$@" 2>"$log")
+  status=$?
   sed -n 's/^probe-dialog: //p' <<<"$output" >"$dialogs"
   sed -n 's/^probe-result: //p' <<<"$output"
+  return "$status"
+}
+
+# stored RESULT STATUS: a writing session's step result and exit status as
+# expected ("stored", 0), or a failed check saying what happened instead, so
+# that a session that failed is not taken for a record the program lost.
+stored() {
+  [ "$1" = '"stored"' ] && [ "$2" -eq 0 ] && return 0
+  echo "not ok - a writing session: its step gave [$1] and the program ended with status $2; its log:"
+  sed 's/^/  /' "$log"
+  failures=$((failures + 1))
 }
 
 # write KEY VALUE: one record; the window closes as soon as it is stored.
 write() {
-  probe --expect /index.html --js "localStorage.setItem('veltanor.kept-test.$1', '$2'); return 'stored';"
+  local result
+  result=$(probe --expect /index.html --js "localStorage.setItem('veltanor.kept-test.$1', '$2'); return 'stored';")
+  stored "$result" $? >&2
 }
 
 # records: every test record the page reads, as "key=value,…".
