@@ -2,6 +2,13 @@
 
 namespace veltanor {
 
+void ConnectionSlots::stop_waiting(Held::iterator held) {
+    if (held->second) {
+        waiting_.erase(*held->second);
+        held->second.reset();
+    }
+}
+
 ConnectionSlots::Admission ConnectionSlots::admit(Id id) {
     Admission admission;
     if (held_.size() >= places_) {
@@ -24,9 +31,7 @@ void ConnectionSlots::wait_on_client(Id id) {
     if (found == held_.end()) {
         return;
     }
-    if (found->second) {
-        waiting_.erase(*found->second);
-    }
+    stop_waiting(found);
     found->second = next_turn_;
     waiting_.emplace(next_turn_++, id);
 }
@@ -36,10 +41,7 @@ bool ConnectionSlots::start_answer(Id id) {
     if (found == held_.end()) {
         return false;
     }
-    if (found->second) {
-        waiting_.erase(*found->second);
-        found->second.reset();
-    }
+    stop_waiting(found);
     return true;
 }
 
@@ -48,9 +50,7 @@ void ConnectionSlots::release(Id id) {
     if (found == held_.end()) {
         return;
     }
-    if (found->second) {
-        waiting_.erase(*found->second);
-    }
+    stop_waiting(found);
     held_.erase(found);
 }
 

@@ -40,12 +40,16 @@ public:
     std::size_t held() const { return held_.size(); }
 
 private:
+    using Held = std::unordered_map<Id, std::optional<std::uint64_t>>;
+    // Takes a held connection out of the waiting line, if it is in it.
+    void stop_waiting(Held::iterator held);
+
     std::size_t places_;
     std::uint64_t next_turn_ = 0;
     // Connections waiting on their clients, by when they began: longest first.
     std::map<std::uint64_t, Id> waiting_;
     // Every connection holding a place, with its turn in waiting_ while it waits.
-    std::unordered_map<Id, std::optional<std::uint64_t>> held_;
+    Held held_;
 };
 
 }  // namespace veltanor
