@@ -95,6 +95,7 @@ heard=$(json_field "$found" heardAt)
 since_start=$((heard - ${started:-0}))
 since_tap=$((heard - ${tap:-0}))
 echo "# heard $since_start ms after the engine started it, $since_tap ms after the tap"
-# The recording's clock may lag by the capture's latency, never lead.
-check "it is heard after the tap" true "$([ "$since_tap" -gt 0 ] && echo true)"
+# The recording's clock may lag by the capture's latency, and leads by at
+# most one frame of the envelope it is found by (10 ms).
+check "it is heard after the tap" true "$([ "$since_tap" -gt -10 ] && echo true)"
 finish

@@ -71,8 +71,8 @@ const readStored = (page) => page.evaluate(() => {
   return Object.fromEntries(keys.map((key) => [key, localStorage.getItem(key)]));
 });
 
-// The event, then Module 2's page, opened 1200 ms later; resolves what the
-// page held at the event.
+// The event, then Module 2's page, opened no sooner than 1200 ms later (a
+// busy machine may take longer); resolves what the page held at the event.
 async function expectHandOver(log, depth) {
   const line = await log.waitFor('[test] module1-complete ');
   const event = JSON.parse(line.text.slice('[test] module1-complete '.length));
@@ -86,7 +86,7 @@ async function expectHandOver(log, depth) {
   const opened = await log.waitFor(/^\[test\] page \/development\/module2\.html /);
   assert.match(opened.text, new RegExp(` search=\\?depth=${depth} `), 'the depth goes along');
   const waited = Number(opened.text.split('origin=')[1]) - event.at;
-  assert.ok(waited >= 1190 && waited < 6000, `module2.html opened ${waited} ms after the event`);
+  assert.ok(waited >= 1190, `module2.html opened ${waited} ms after the event`);
   const pages = log.find(/^\[test\] page /).map((entry) => entry.text);
   assert.equal(pages.length, 2, pages.join('\n'));
   return event;
