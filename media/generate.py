@@ -19,6 +19,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from mediagen import cache as cachemod  # noqa: E402
 from mediagen import catalogue  # noqa: E402
+from mediagen.jobs import job_count  # noqa: E402
 from mediagen.tools import ToolError  # noqa: E402
 
 # The folders this generator owns inside its output folder.
@@ -95,7 +96,9 @@ def main():
     parser.add_argument("--site", required=True,
                         help="output folder, laid out as www/ (the build's generated/media)")
     parser.add_argument("--cache", required=True, help="cache folder, may be shared by build folders")
-    parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
+    parser.add_argument("--jobs", type=int, default=job_count(),
+                        help="jobs at once; by default the CPUs the process may use, "
+                             "no more than the build's own -j where it is known")
     parser.add_argument("--stamp", help="file listing every output with its input hash")
     parser.add_argument("--only", action="append", metavar="GLOB",
                         help="make only the outputs whose path under www/ matches (repeatable); "

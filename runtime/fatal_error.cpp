@@ -18,13 +18,6 @@ bool backtrace_requested() {
     return value != nullptr && std::string_view(value) == "1";
 }
 
-// Source paths are reported from the repository root, as "src/host/run.cpp".
-std::string_view repository_path(std::string_view file) {
-    constexpr std::string_view root = VELTANOR_SOURCE_ROOT;
-    if (file.starts_with(root)) file.remove_prefix(root.size());
-    return file;
-}
-
 void write_backtrace() {
     void* frames[64];
     int count = ::backtrace(frames, 64);
@@ -42,7 +35,7 @@ void fatal_error(std::string_view message, SourceLocation location) {
     report += "thread '";
     report += current_thread_name();
     report += "' failed at ";
-    report += repository_path(location.file);
+    report += location.file;  // from the repository root, as "src/host/run.cpp": the build maps the prefix
     report += ':';
     report += std::to_string(location.line);
     report += ':';

@@ -3,15 +3,16 @@
 # default generator (Unix Makefiles), the default compiler, a Release build
 # with BUILD_TESTING=OFF and a parallel make, then `cpack -G DEB`. Fails when
 # the build needs a test-only package, builds a test program, renders an icon
-# twice (two targets racing on one output), or writes anything into the
-# source copy. Prints the package's path last.
+# twice (two targets racing on one output), compiles the path of its folders
+# into the program, or writes anything into the source copy (made in $TMPDIR,
+# else /tmp). Prints the package's path last.
 # usage: packager-build.sh BUILD-FOLDER MEDIA-CACHE
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=$(realpath -m "$1")
 cache=$(realpath -m "$2")
 jobs=$(nproc)
-source=$(mktemp -d /tmp/veltanor-source.XXXXXX)
+source=$(mktemp -d "${TMPDIR:-/tmp}/veltanor-source.XXXXXX")
 trap 'rm -rf "$source"' EXIT
 
 # The files a fresh clone would hold, with this checkout's changes.
@@ -46,6 +47,12 @@ programs=$(ls "$build/bin" | tr '\n' ' ')
 for size in 16 24 32 48 64 128 256; do
   renders=$(grep -c "Rendering the application icon at $size pixels" "$log" || true)
   [ "$renders" == 1 ] || fail "the $size pixel icon was rendered $renders times"
+done
+# A build from another folder gives the same program: no path of the source
+# copy or of the build folder is compiled into it.
+for folder in "$source" "$build"; do
+  ! grep -qF "$folder" "$build/bin/veltanor" || fail "the program holds the path $folder:
+$(strings -a "$build/bin/veltanor" | grep -F "$folder" | head -5)"
 done
 after=$(listing)
 [ "$before" == "$after" ] || fail "the build wrote into the source tree:
