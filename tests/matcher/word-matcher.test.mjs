@@ -11,12 +11,14 @@ const SCRIPT_PATH = fileURLToPath(new URL("../../www/development/js/word-matcher
 const SCRIPT = readFileSync(SCRIPT_PATH, "utf8");
 
 // A realm with the matcher loaded. `recordings` maps a reference URL to
-// {samples, sampleRate} (decoded) or to an HTTP status number (refused).
+// {samples, sampleRate} (decoded), to an HTTP status number (refused), to
+// "never" (no answer at all), or to a list of those, one for each fetch in
+// turn. With `longWaitsAtOnce` a timer of 10 s or more fires at once.
 // `contexts` lists every audio context the matcher made: { kind, options,
 // decodes } ("standard" or "offline"); `fetches` every fetch, and `inFlight`
 // how many reference loads ran at once at most. `clockStepMs` makes the
 // realm's clock advance that much at every reading.
-function loadMatcher({ recordings = {}, withAudioContext = true, clockStepMs = 0 } = {}) {
+function loadMatcher({ recordings = {}, withAudioContext = true, clockStepMs = 0, longWaitsAtOnce = false } = {}) {
   const fetches = [];
   const logLines = [];
   const contexts = [];
@@ -43,12 +45,16 @@ function loadMatcher({ recordings = {}, withAudioContext = true, clockStepMs = 0
   let clock = 0;
   const sandbox = {
     console: { log: (...items) => logLines.push(items.join(" ")), warn() {}, error() {} },
-    setTimeout,
+    setTimeout: (callback, ms, ...rest) => setTimeout(callback, longWaitsAtOnce && ms >= 10000 ? 0 : ms, ...rest),
+    clearTimeout,
+    AbortController,
     performance: { now: () => (clock += clockStepMs) },
     fetch: async (url, options) => {
-      fetches.push({ url, options });
       const key = url.replace(/[?&]vtdev=[0-9a-z]+$/, "");
-      const entry = recordings[key];
+      const answers = recordings[key];
+      const entry = Array.isArray(answers) ? answers[fetches.filter((f) => f.key === key).length] : answers;
+      fetches.push({ url, options, key });
+      if (entry === "never") return new Promise(() => {});
       if (entry === undefined || typeof entry === "number") {
         return { ok: false, status: entry ?? 404, arrayBuffer: async () => new ArrayBuffer(0) };
       }
@@ -361,6 +367,27 @@ test("reference cache", async (t) => {
     assert.equal(again, firstError);
     assert.equal(viaCompare, firstError);
     assert.equal(fetches.length, 1);
+  });
+
+  await t.test("a reference that did not arrive in time is asked for again by the next comparison", async () => {
+    const { matcher, fetches } = loadMatcher({ recordings: { [REF]: ["never", { samples: word, sampleRate: 48000 }] }, longWaitsAtOnce: true });
+    const first = await matcher.compare(word, 48000, REF).then(() => null, (error) => error);
+    assert.match(first.message, /^No answer within \d+ ms loading audio\/learner\/word-only\/dog\.mp3$/);
+    assert.equal(fetches[0].options.signal.aborted, true, "the request is given up");
+    const second = await matcher.compare(word, 48000, REF);
+    assert.equal(second.score, 0);
+    assert.equal(fetches.length, 2);
+    await matcher.compare(word, 48000, REF);
+    assert.equal(fetches.length, 2, "once it has arrived it is kept");
+  });
+
+  await t.test("a reference that timed out twice is asked for a third time", async () => {
+    const { matcher, fetches } = loadMatcher({ recordings: { [REF]: ["never", "never", 404] }, longWaitsAtOnce: true });
+    const outcomes = [];
+    for (let i = 0; i < 4; i += 1) outcomes.push(await matcher.compare(word, 48000, REF).then(() => "matched", (error) => error.message));
+    assert.deepEqual(outcomes.map((message) => message.replace(/ \d+ ms/, "")), [
+      `No answer within loading ${REF}`, `No answer within loading ${REF}`, `HTTP 404 loading ${REF}`, `HTTP 404 loading ${REF}`]);
+    assert.equal(fetches.length, 3, "the refusal is kept");
   });
 
   await t.test("a failed reference does not hold up the ones after it", async () => {

@@ -211,6 +211,8 @@ function storedRecords({ summarySection = 2 } = {}) {
 const MODULE1_KEYS = [LIST(1), LIST(2), LIST(3), SUMMARY, 'veltanor.module1.completed', 'veltanor.module2.unlocked'];
 const emptySummary = (section) => JSON.stringify({ section, completed: [] });
 
+// Every reset but "reset all" notes the section it opens as the place (the
+// stored one is in Module 2), unless a case names another.
 const RESET_CASES = [
   // "reset this exercise": the active section from the address, else Module 1's summary, else 1.
   { from: 'index.html', item: 'resetExercise', summarySection: 2, removed: [LIST(2)], summary: emptySummary(2), to: 'module1.html?devSection=2' },
@@ -218,15 +220,15 @@ const RESET_CASES = [
   { from: 'module1.html', item: 'resetExercise', summarySection: 7, removed: [LIST(1)], summary: emptySummary(1), to: 'module1.html?devSection=1' },
   { from: 'module1.html?devSection=3', item: 'resetExercise', removed: [LIST(3), 'veltanor.module1.completed'], summary: emptySummary(3), to: 'module1.html?devSection=3' },
   { from: 'module1.html?devSection=1', item: 'resetExercise', summarySection: 2, removed: [LIST(1)], summary: emptySummary(1), to: 'module1.html?devSection=1' },
-  // A place noted in the reset's module moves to the section the reset opens; one in another module stays.
-  { from: 'module2.html', item: 'resetExercise', removed: ['veltanor.module2.progress.v1'], place: place(2, 1), to: 'module2.html?devSection=1' },
-  { from: 'module2.html?devSection=2', item: 'resetExercise', removed: ['veltanor.module2.completed'], place: place(2, 2), to: 'module2.html?devSection=2' },
+  { from: 'module2.html', item: 'resetExercise', removed: ['veltanor.module2.progress.v1'], to: 'module2.html?devSection=1' },
+  { from: 'module2.html?devSection=2', item: 'resetExercise', removed: ['veltanor.module2.completed'], to: 'module2.html?devSection=2' },
+  { from: 'module2.html?devSection=3', item: 'resetExercise', removed: [], place: place(2, 2), to: 'module2.html?devSection=3' },
   { from: 'module3.html?devSection=1', item: 'resetExercise', removed: ['veltanor.module3.section1.completed'], to: 'module3.html?devSection=1' },
   { from: 'module3.html?devSection=2', item: 'resetExercise', removed: ['veltanor.module3.completed'], to: 'module3.html?devSection=2' },
   // "reset this module"
   { from: 'index.html', item: 'reset', removed: MODULE1_KEYS, to: 'module1.html?devSection=1' },
   { from: 'module1.html?devSection=2', item: 'reset', removed: MODULE1_KEYS, to: 'module1.html?devSection=1' },
-  { from: 'module2.html?devSection=2', item: 'reset', removed: ['veltanor.module2.progress.v1', 'veltanor.module2.completed'], place: place(2, 1), to: 'module2.html?devSection=1' },
+  { from: 'module2.html?devSection=2', item: 'reset', removed: ['veltanor.module2.progress.v1', 'veltanor.module2.completed'], to: 'module2.html?devSection=1' },
   { from: 'module3.html', item: 'reset', removed: ['veltanor.module3.section1.completed', 'veltanor.module3.completed'], to: 'module3.html?devSection=1' },
   // "reset all": every learner record and the return address; language, demo flag and other session keys stay.
   {
@@ -238,6 +240,12 @@ const RESET_CASES = [
     to: 'index.html',
   },
 ];
+
+// The place of a module page's address: its module and devSection.
+function placeOpened(address) {
+  const [, module, section] = address.match(/^module(\d)\.html\?devSection=(\d)/);
+  return place(Number(module), Number(section));
+}
 
 const CONFIRMATIONS = { resetExercise: 'reset this exercise?', reset: 'reset this module?', resetAll: 'reset all module progress?' };
 
@@ -275,7 +283,7 @@ describe('resets', { concurrency: true }, () => {
         assert.equal(relative(page.url()), c.to, label);
         const expectedLocal = without(records.local, c.removed);
         if (c.summary) expectedLocal[SUMMARY] = c.summary;
-        if (c.place) expectedLocal[PLACE] = c.place;
+        if (c.item !== 'resetAll') expectedLocal[PLACE] = c.place || placeOpened(c.to);
         assert.deepEqual(await snapshot(page), { local: expectedLocal, session: without(records.session, c.removedSession || []) }, label);
       }
     } finally {
@@ -364,12 +372,12 @@ const RESUME_CASES = [
     `an unusable place ${raw}`, { ...COPYING_DONE, [PLACE]: raw }, 'module3.html?devSection=2']),
 ];
 
-// A reset, then a restart: back to where the reset sent the child, unless a
-// later module is still finished (a module reset clears that module alone).
+// A reset, then a restart: back to where the reset sent the child, whatever
+// later module is finished or noted as the place.
 const RESET_THEN_RESTART = [
   { state: MODULE1_FINISHED, from: 'module1.html?devSection=3', item: 'resetExercise', restart: 'module1.html', section: 3 },
   { state: MODULE1_FINISHED, from: 'module2.html', item: 'reset', restart: 'module2.html' },
-  { state: COPYING_DONE, from: 'module1.html', item: 'reset', restart: 'module3.html?devSection=2' }, // Module 2 stays finished
+  { state: COPYING_DONE, from: 'module1.html', item: 'reset', restart: 'module1.html' },
   { state: WORDS_BUILT, from: 'module2.html', item: 'resetExercise', restart: 'module2.html' },
   { state: MODULE2_FINISHED, from: 'module2.html?devSection=2', item: 'resetExercise', restart: 'module2.html?devSection=2' },
   { state: MODULE2_FINISHED, from: 'module2.html?devSection=2', item: 'reset', restart: 'module2.html' },
@@ -377,10 +385,14 @@ const RESET_THEN_RESTART = [
   { state: COURSE_FINISHED, from: 'module3.html?devSection=2', item: 'resetExercise', restart: 'module3.html?devSection=2' },
   { state: COURSE_FINISHED, from: 'module3.html', item: 'reset', restart: 'module3.html' },
   { state: COURSE_FINISHED, from: 'module3.html', item: 'resetAll', restart: 'module1.html' },
-  // With a noted place: a reset moves it within its own module only.
+  // With a place noted, in the reset's module or in another.
   { state: { ...COURSE_FINISHED, [PLACE]: place(3, 2) }, from: 'module3.html?devSection=2', item: 'reset', restart: 'module3.html' },
   { state: { ...COURSE_FINISHED, [PLACE]: place(2, 1) }, from: 'module2.html?devSection=2', item: 'resetExercise', restart: 'module2.html?devSection=2' },
-  { state: { ...COURSE_FINISHED, [PLACE]: place(3, 2) }, from: 'module1.html', item: 'reset', restart: 'module3.html?devSection=2' },
+  { state: { ...COURSE_FINISHED, [PLACE]: place(3, 2) }, from: 'index.html', item: 'reset', restart: 'module1.html' },
+  { state: { ...COURSE_FINISHED, [PLACE]: place(3, 1) }, from: 'module1.html', item: 'reset', restart: 'module1.html' },
+  { state: { ...COURSE_FINISHED, [SUMMARY]: '{"section":2,"completed":["cat"]}', [PLACE]: place(3, 2) }, from: 'index.html', item: 'resetExercise', restart: 'module1.html', section: 2 },
+  { state: { ...COURSE_FINISHED, [PLACE]: place(1, 2) }, from: 'module3.html?devSection=2', item: 'resetExercise', restart: 'module3.html?devSection=2' },
+  { state: { ...COURSE_FINISHED, [PLACE]: place(3, 2) }, from: 'module2.html', item: 'reset', restart: 'module2.html' },
   { state: { ...COURSE_FINISHED, [PLACE]: place(3, 2) }, from: 'module3.html', item: 'resetAll', restart: 'module1.html' },
 ];
 
@@ -404,7 +416,7 @@ describe('where a restart resumes', { concurrency: true }, () => {
     }
   });
 
-  test('after a reset a restart goes where the reset sent the child, unless a later module is finished', async () => {
+  test('after a reset a restart goes where the reset sent the child', async () => {
     const { context, page } = await openMenuPage();
     try {
       for (const c of RESET_THEN_RESTART) {

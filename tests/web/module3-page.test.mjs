@@ -304,22 +304,36 @@ describe('Module 3', { concurrency: true }, () => {
   });
 
   // The waving picture is contained in the window: in a wide one the
-  // message stays on the picture, 5 % of its width in from its sides.
-  for (const [width, height] of [[1280, 720], [396, 704]]) {
-    test(`the farewell's message lies on its picture in a ${width} x ${height} window`, async () => {
-      const { context, page, log } = await openModule3('?devSection=2&depth=1', { viewport: { width, height } });
+  // message stays on the picture, 5 % of its width in from its sides. Its
+  // box holds the whole message without scrolling in every window from the
+  // short ones to the tall, the program's own included.
+  const FAREWELL_WINDOWS = [[800, 600], [1280, 560], [1024, 480], [640, 480], [1000, 500], [1280, 720], [396, 704],
+    [360, 640], [320, 568], [1366, 768], [1920, 1080]];
+  for (const locale of ['en-GB', 'th-TH']) {
+    test(`the farewell's message lies on its picture and needs no scrolling, ${locale}`, async () => {
+      const { context, page, log } = await openModule3('?devSection=2&depth=1', { locale });
       try {
         await page.locator('#start-button').click({ force: true });
         await typeRest(page, await promptEnded(page, log, 0));
         await page.waitForSelector('#farewell-layer .farewell-message', { state: 'attached', timeout: LONG_MS });
-        const box = await page.$eval('.farewell-message', (message) => {
-          const rect = message.getBoundingClientRect();
-          return { left: rect.left, right: rect.right };
-        });
-        const pictureWidth = Math.min(width, height * 9 / 16);
-        const pictureLeft = (width - pictureWidth) / 2;
-        assert.ok(Math.abs(box.left - (pictureLeft + 0.05 * pictureWidth)) < 1, `left ${box.left}`);
-        assert.ok(Math.abs(box.right - (pictureLeft + 0.95 * pictureWidth)) < 1, `right ${box.right}`);
+        const seen = [];
+        for (const [width, height] of FAREWELL_WINDOWS) {
+          await page.setViewportSize({ width, height });
+          const box = await page.$eval('.farewell-message', async (message) => {
+            await document.fonts.load(getComputedStyle(message).font, message.textContent);
+            await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+            const rect = message.getBoundingClientRect();
+            return { left: rect.left, right: rect.right, hidden: message.scrollHeight - message.clientHeight };
+          });
+          const pictureWidth = Math.min(width, height * 9 / 16);
+          const pictureLeft = (width - pictureWidth) / 2;
+          seen.push({
+            window: `${width} x ${height}`,
+            onPicture: Math.abs(box.left - (pictureLeft + 0.05 * pictureWidth)) < 1 && Math.abs(box.right - (pictureLeft + 0.95 * pictureWidth)) < 1,
+            hiddenPx: box.hidden,
+          });
+        }
+        assert.deepEqual(seen, FAREWELL_WINDOWS.map(([width, height]) => ({ window: `${width} x ${height}`, onPicture: true, hiddenPx: 0 })));
       } finally {
         await context.close();
       }

@@ -2,7 +2,8 @@
 // virtual desktop with one profile kept across the runs: each start passes the
 // landing page's gate and introduction as a child would, and "yes, ready"
 // leads into the module the child had reached, and after the whole course into
-// Module 1 again; in that second pass, where the child is then. Between the
+// Module 1 again; in that second pass, where the child is then, and after a
+// reset of Module 1 on the landing page, Module 1. Between the
 // runs the module page writes what the child's work there leaves in storage
 // (the records and the place the module pages note), instead of playing it
 // through. Where each combination of records leads, sections
@@ -77,13 +78,32 @@ const STARTS = [
   // The second pass goes on in Module 2, every record of the first kept; the window closes during reading.
   ['module2.html', { [PLACE]: place(2, 2) }],
   ['module2.html?devSection=2', { 'veltanor.module2.completed': '1', [PLACE]: place(3, 1) }],
-  ['module3.html', {}],
+  ['module3.html', { [PLACE]: place(3, 2) }],
+  // "reset this module" on the landing page opens Module 1, closed before its Start.
+  'reset Module 1',
+  ['module1.html', {}],
 ];
+
+// One start of the program in which the landing page's menu resets Module 1
+// (the confirmation answered OK); resolves the page the reset opened.
+function resetModule1FromLanding(home) {
+  const reset = `window.confirm = () => true;
+    document.querySelector('.course-menu-button').click();
+    document.querySelector('.course-menu-panel [data-course-text="reset"]').click();
+    return {};`;
+  const args = ['--expect', '/development/index.html', '--js', reset, '--expect-reload', '', '--js', 'return { page: location.href };'];
+  return runHostProbe(args, { desktopOptions: ['--home', home] }).then(({ results }) => results[1] && results[1].page);
+}
 
 test('the real host: every restart continues in the module the child had reached', { timeout: 600000 }, async () => {
   assert.ok(fs.existsSync(hostProbe), `build the host probe first: ${hostProbe}`);
   const home = path.join(dir, 'home');
-  for (const [expected, records] of STARTS) {
+  for (const start of STARTS) {
+    if (start === 'reset Module 1') {
+      assert.equal(await resetModule1FromLanding(home), `${PAGES}module1.html?devSection=1`);
+      continue;
+    }
+    const [expected, records] = start;
     assert.equal(await startProgram(home, records), PAGES + expected);
   }
 });

@@ -3,10 +3,11 @@
 // landing gate, the course menu on the landing and module pages, the about
 // page. The farewell's are checked where Module 3's test reaches it. Each Thai
 // text also keeps clear of what lies around it: the menu's red pins, and the
-// about page's Continue stays in view.
+// about page's Continue stays in view and lies over no text.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { useSiteAndBrowser, openPage, assertThaiFromOwnFace } from './support/index.mjs';
+import { aboutPageScrolledThrough } from './fixtures/about-page.mjs';
 
 const session = useSiteAndBrowser();
 
@@ -162,11 +163,13 @@ describe('the menu\'s red pins keep clear of the Thai texts', { concurrency: tru
   }
 });
 
-// The about page fits the program's window in both languages: Continue is
-// seen without scrolling.
-describe('the about page\'s Continue without a scroll', { concurrency: true }, () => {
+// The about page in both languages: Continue is seen without scrolling, and
+// in windows from the program's own to short and wide ones it never lies over
+// the text, all of which can be read by scrolling.
+describe('the about page\'s Continue in view and over no text', { concurrency: true }, () => {
   for (const language of ['en', 'th']) {
-    for (const viewport of [{ width: 396, height: 704 }, { width: 1280, height: 720 }]) {
+    for (const viewport of [{ width: 396, height: 704 }, { width: 1280, height: 720 }, { width: 800, height: 600 },
+      { width: 1280, height: 560 }, { width: 1024, height: 480 }, { width: 360, height: 640 }, { width: 1920, height: 1080 }]) {
       test(`${language} at ${viewport.width} x ${viewport.height}`, async () => {
         const { context, page } = await openPage(session.browser, { locale: 'en-GB', viewport });
         try {
@@ -179,6 +182,9 @@ describe('the about page\'s Continue without a scroll', { concurrency: true }, (
             return { scrollY, inView: box.top >= 0 && box.bottom <= innerHeight && box.left >= 0 && box.right <= innerWidth };
           });
           assert.deepEqual(seen, { scrollY: 0, inView: true });
+          const { steps, ...scrolled } = await page.evaluate(aboutPageScrolledThrough);
+          assert.ok(steps >= 1);
+          assert.deepEqual(scrolled, { continueOutOfView: 0, covered: [], unseen: [] });
         } finally {
           await context.close();
         }

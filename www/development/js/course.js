@@ -282,19 +282,24 @@
     }
   }
 
-  function notePlace(module, section) {
-    if (!isSectionOf(module, section)) return;
-    guardedSteps([() => {
+  // The storage step that notes a place, for a sequence of guarded steps.
+  function placeStep(module, section) {
+    return () => {
       window.localStorage.setItem(KEY_PLACE, JSON.stringify({ module: module, section: section }));
-    }]);
+    };
   }
 
-  // A reset sends the child to a section of its module: a place noted in
-  // that module moves there with it; one in another module stays.
-  function movePlaceWithReset(module, section) {
-    let place = null;
-    guardedSteps([() => { place = parsePlace(window.localStorage.getItem(KEY_PLACE)); }]);
-    if (place !== null && place.module === module) notePlace(module, section);
+  // The section a module page shows for an address's devSection of 1 to 3:
+  // Module 2 reads for 2 and 3, Module 3 types from memory for 2 alone.
+  function sectionShown(module, section) {
+    if (module === 2) return section >= 2 ? 2 : 1;
+    if (module === 3) return section === 2 ? 2 : 1;
+    return section;
+  }
+
+  function notePlace(module, section) {
+    if (!isSectionOf(module, section)) return;
+    guardedSteps([placeStep(module, section)]);
   }
 
   // Module 2 records { "section": 2 } once its words are built.
@@ -338,8 +343,10 @@
     return MODULE_PAGES[place.module] + (place.section === 2 ? '?devSection=2' : '');
   }
 
+  // The module's records, then its first section as the place: the section
+  // the reset opens.
   function clearModule(module) {
-    guardedSteps(moduleResetKeys(module).map(removeLocal));
+    guardedSteps(moduleResetKeys(module).map(removeLocal).concat([placeStep(module, 1)]));
   }
 
   function clearAllProgress() {
@@ -401,8 +408,9 @@
     if (!confirmed('confirmResetExercise')) return;
     const module = actionModule();
     const section = activeSection(module);
-    guardedSteps(exerciseResetSteps(module, section));
-    movePlaceWithReset(module, section);
+    // The section the reset opens is where a restart goes on, whichever
+    // module the child was in before.
+    guardedSteps(exerciseResetSteps(module, section).concat([placeStep(module, sectionShown(module, section))]));
     launchSection(module, section);
   }
 
@@ -410,7 +418,6 @@
     if (!confirmed('confirmReset')) return;
     const module = actionModule();
     clearModule(module);
-    movePlaceWithReset(module, 1);
     launchSection(module, 1);
   }
 

@@ -388,6 +388,8 @@
   // recordings are local files, so a healthy one arrives far sooner, also
   // on a busy machine.
   const REFERENCE_LIMIT_MS = 15000;
+  // The name of that failure: unlike a refusal, it may pass, so it is not kept.
+  const TIMEOUT_ERROR = "TimeoutError";
 
   // The reference's bytes, or a failure once REFERENCE_LIMIT_MS have passed
   // (the request is then given up, so it holds no connection).
@@ -398,7 +400,9 @@
       if (typeof global.setTimeout !== "function") return;
       timer = global.setTimeout(() => {
         if (controller) controller.abort();
-        reject(new Error("No answer within " + REFERENCE_LIMIT_MS + " ms loading " + url));
+        const error = new Error("No answer within " + REFERENCE_LIMIT_MS + " ms loading " + url);
+        error.name = TIMEOUT_ERROR;
+        reject(error);
       }, REFERENCE_LIMIT_MS);
     });
     const options = { cache: "no-store" };
@@ -418,7 +422,9 @@
   }
 
   // URL (exactly as passed) -> promise of its feature sequence. Failures stay
-  // too: a reference that did not load fails again without a new fetch.
+  // too: a reference that the server refused or that would not decode fails
+  // again without a new fetch. One that did not arrive in time leaves the
+  // cache, so that the next comparison of its word asks for it again.
   const referenceCache = new Map();
   // References wait here for their turn, one load at a time, so that they
   // never crowd out the recordings the page is about to play; a comparison
@@ -451,6 +457,9 @@
       entry.reject = reject;
     });
     referenceCache.set(url, promise);
+    promise.catch((error) => {
+      if (error && error.name === TIMEOUT_ERROR && referenceCache.get(url) === promise) referenceCache.delete(url);
+    });
     waiting.push(entry);
     loadNext();
     return promise;
