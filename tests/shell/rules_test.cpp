@@ -138,6 +138,21 @@ TEST(ImageChecks, SizesOfEncodedImages) {
     EXPECT_TRUE(image_size_problem(UINT32_MAX, UINT32_MAX));  // the product does not wrap
 }
 
+TEST(ImageChecks, FilesAnImageIsReadFrom) {
+    // The largest image that may be decoded, stored as a 32-bit BMP (its
+    // largest header) and as a PNG without compression (a filter byte a row,
+    // zlib's 5 bytes a stored block and its 6 of frame, the chunks' 12 and
+    // the signature's 8).
+    constexpr std::uint64_t pixels = std::uint64_t{4096} * 4096;
+    constexpr std::uint64_t row_bytes = 4096 * 4 + 1;
+    constexpr std::uint64_t stored_png = 8 + 25 + 12 + 4096 * row_bytes + (4096 * row_bytes / 65535 + 1) * 5 + 6 + 12;
+    for (const std::uint64_t bytes : {std::uint64_t{0}, pixels * 4 + 138, stored_png, most_image_file_bytes})
+        EXPECT_TRUE(may_read_as_image(true, bytes)) << bytes;
+    EXPECT_FALSE(may_read_as_image(true, most_image_file_bytes + 1));
+    EXPECT_FALSE(may_read_as_image(true, std::uint64_t{1} << 30));
+    EXPECT_FALSE(may_read_as_image(false, 100));  // a pipe, device or folder, whatever its size
+}
+
 TEST(EventNames, LettersDigitsAndFourMarks) {
     for (const char* name : {"a", "veltanor://menu", "tray-icon_2", "Z9:/-_"})
         EXPECT_TRUE(is_valid_event_name(name)) << '"' << name << '"';

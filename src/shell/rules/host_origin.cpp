@@ -28,8 +28,8 @@ std::string origin_of(std::string_view uri) {
 }
 
 LocalOrigins host_local_origins() {
-    return {std::string(host_scheme), std::string(host_name), std::string(host_origin) + '/',
-            {std::string(host_scheme)}};
+    return {
+        std::string(host_scheme), std::string(host_name), std::string(host_origin) + '/', {std::string(host_scheme)}};
 }
 
 bool is_host_origin(std::string_view uri) {
