@@ -13,12 +13,14 @@ CallerContext classify_caller(std::string_view origin_url, const LocalOrigins& o
     auto remote = [origin_url] { return CallerContext{RemoteCaller{std::string(origin_url)}}; };
     auto caller = parse_origin(origin_url);
     if (!caller) return remote();
-    if (caller->scheme == origins.host_scheme && caller->host == origins.host_name) return LocalContent{};
     if (start && *start == *caller) return LocalContent{};
+    // The host's scheme has no default port: an address of it with a port
+    // names another origin, whatever its host.
+    if (caller->scheme != origins.host_scheme || caller->port) return remote();
+    if (caller->host == origins.host_name) return LocalContent{};
     constexpr std::string_view localhost_suffix = ".localhost";
     std::string_view host = caller->host;
-    if (caller->scheme == origins.host_scheme && host.size() > localhost_suffix.size() &&
-        host.ends_with(localhost_suffix)) {
+    if (host.size() > localhost_suffix.size() && host.ends_with(localhost_suffix)) {
         std::string_view name = host.substr(0, host.size() - localhost_suffix.size());
         if (std::ranges::find(origins.registered_schemes, name) != origins.registered_schemes.end())
             return LocalContent{};

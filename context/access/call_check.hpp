@@ -25,7 +25,8 @@ struct LocalOrigins {
 
 // Local for the host's own origin, for the start address's scheme, host and
 // port, and for "<scheme>.localhost" hosts of registered schemes (with the
-// host's scheme); remote, carrying the URL, otherwise.
+// host's scheme); remote, carrying the URL, otherwise. An address of the
+// host's scheme that names a port is remote: that scheme has none.
 CallerContext caller_context_for(std::string_view origin_url, const LocalOrigins& origins);
 
 struct CommandCall {

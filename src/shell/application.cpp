@@ -114,7 +114,7 @@ Application::Application(AppContext context, SetupHook setup, ShellServices serv
         arguments_ = process_arguments();
         register_command_group(std::string(channel_group_name));
         invoke_key_ = new_invoke_key();
-        call_check_ = std::make_unique<CallCheck>(context_.access_authority, groups_, LocalOrigins{}, invoke_key_);
+        call_check_ = std::make_unique<CallCheck>(context_.access_authority, groups_, host_local_origins(), invoke_key_);
         follow_desktop_theme();
         // Unique on the session bus under the identifier: two copies on one
         // profile would each keep their own view of the learner's records

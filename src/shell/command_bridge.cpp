@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <deque>
+#include <memory>
 #include <optional>
 #include <random>
 
@@ -69,6 +70,31 @@ Delivery read_delivery(JSCValue* message) {
     return {decode_bridge_call(call), origin};
 }
 
+void send_answer(WebKitScriptMessageReply* reply, JSCContext* context, const CommandAnswer& answer) {
+    if (const auto* failure = std::get_if<CommandFailure>(&answer)) {
+        webkit_script_message_reply_return_error_message(reply, failure->text.c_str());
+        return;
+    }
+    JSCValue* value = jsc_value_new_from_json(context, std::get<json>(answer).dump().c_str());
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
+}
+
+// A reply kept, with the script context its value is made in, for a command
+// that answers later.
+struct PendingReply {
+    PendingReply(WebKitScriptMessageReply* held_reply, JSCContext* held_context)
+        : reply(webkit_script_message_reply_ref(held_reply)), context(JSC_CONTEXT(g_object_ref(held_context))) {}
+    PendingReply(const PendingReply&) = delete;
+    PendingReply& operator=(const PendingReply&) = delete;
+    ~PendingReply() {
+        webkit_script_message_reply_unref(reply);
+        g_object_unref(context);
+    }
+    WebKitScriptMessageReply* reply;
+    JSCContext* context;
+};
+
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
     auto& end = *static_cast<BridgeEnd*>(data);
     const Delivery delivery = read_delivery(message);
@@ -99,15 +125,16 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
         case CallVerdict::dispatch:
             break;
     }
-    const auto result =
+    auto result =
         run_group_command(verdict.group, verdict.command, {end.application, end.window_label, call->arguments});
-    if (const auto* failure = std::get_if<CommandFailure>(&result)) {
-        webkit_script_message_reply_return_error_message(reply, failure->text.c_str());
+    JSCContext* context = jsc_value_get_context(message);
+    if (auto* later = std::get_if<LaterAnswer>(&result)) {
+        auto pending = std::make_shared<PendingReply>(reply, context);
+        later->start([pending](const CommandAnswer& answer) { send_answer(pending->reply, pending->context, answer); });
+    } else if (const auto* failure = std::get_if<CommandFailure>(&result)) {
+        send_answer(reply, context, *failure);
     } else {
-        JSCValue* value =
-            jsc_value_new_from_json(jsc_value_get_context(message), std::get<json>(result).dump().c_str());
-        webkit_script_message_reply_return_value(reply, value);
-        g_object_unref(value);
+        send_answer(reply, context, std::get<json>(result));
     }
     return TRUE;
 }

@@ -6,6 +6,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <iostream>
+
 namespace veltanor {
 
 namespace {
@@ -17,7 +19,9 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, W
     auto* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (!uri || !opens_outside(uri)) return FALSE;
+    if (!uri) return FALSE;
+    const auto where = followed_link(uri);
+    if (where == FollowedLink::stays) return FALSE;
     // Scripted loads inside a frame (an iframe's source, a page the host
     // itself loads) are no links; a link the user follows and every new
     // window are.
@@ -26,7 +30,11 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, W
                                       WEBKIT_NAVIGATION_TYPE_LINK_CLICKED ||
                                   webkit_navigation_action_is_user_gesture(action);
     if (!followed_by_user) return FALSE;
-    open_in_default_browser(GTK_WIDGET(view), uri);
+    if (where == FollowedLink::leaves)
+        open_in_default_browser(GTK_WIDGET(view), uri);
+    else
+        std::cerr << "veltanor: a followed link to " << uri
+                  << " is not opened: only web addresses (http, https) leave the program" << std::endl;
     webkit_policy_decision_ignore(decision);
     return TRUE;
 }

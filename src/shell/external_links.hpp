@@ -1,9 +1,9 @@
 #pragma once
-// Links to other origins open in the user's default browser, never inside the
-// window: a link the user follows (or a new window a page asks for) whose
-// address is not the host's own goes to the system's handler (the rule is
-// opens_outside, src/shell/rules/page_policy.hpp), in a normal window of its
-// own.
+// Web links to other origins open in the user's default browser, never inside
+// the window: a link the user follows (or a new window a page asks for) to an
+// http or https address goes to the system's handler, in a normal window of
+// its own; one to any other scheme or origin goes nowhere and is reported on
+// standard error (the rule is followed_link, src/shell/rules/page_policy.hpp).
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitWebView WebKitWebView;

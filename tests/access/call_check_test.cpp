@@ -166,6 +166,9 @@ TEST(CallerContext, LocalOrRemote) {
         {"VELTANOR://Veltanor.LocalHost", true},
         {"veltanor://veltanor.localhost/development/module1.html?x=1", true},
         {"veltanor://user@veltanor.localhost", true},
+        {"veltanor://veltanor.localhost:/", true},  // an empty port is no port
+        {"veltanor://veltanor.localhost:99", false},  // the host's scheme has no port
+        {"veltanor://veltanor.localhost:99/development/index.html", false},
         {"veltanor://other.localhost", false},  // "other" is no registered scheme
         {"http://veltanor.localhost", false},
         {"https://veltanor.localhost", false},
@@ -199,6 +202,7 @@ TEST(CallerContext, StartAddressAndRegisteredSchemes) {
     const OriginCase cases[] = {
         {"http://127.0.0.1:5173", true},   {"http://127.0.0.1:5174", false}, {"https://127.0.0.1:5173", false},
         {"http://localhost:5173", false},  {"veltanor://media.localhost", true}, {"media://media.localhost", false},
+        {"veltanor://media.localhost:8080", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(std::holds_alternative<LocalContent>(caller_context_for(c.origin, origins)), c.local) << c.origin;

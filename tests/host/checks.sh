@@ -42,21 +42,42 @@ json_field() {  # json_field JSON FIELD: one top-level field of a flat JSON obje
   node -e 'const v = JSON.parse(process.argv[1])[process.argv[2]]; console.log(typeof v === "object" ? JSON.stringify(v) : String(v))' "$1" "$2"
 }
 
-# install_fake_browser FILE: the desktop's web browser only writes each address
-# it is given to FILE, with the host's rendering or audio setting when it
-# inherited one.
+# install_fake_browser FILE [TYPE...]: the desktop's web browser only writes
+# each address it is given to FILE, with the host's rendering or audio setting
+# when it inherited one. It is the desktop's handler of web addresses and of
+# each further content type or "x-scheme-handler/SCHEME" named.
 install_fake_browser() {
-  local applications="$XDG_DATA_HOME/applications"
+  local applications="$XDG_DATA_HOME/applications" file="$1" type
+  shift
+  local types=(x-scheme-handler/http x-scheme-handler/https "$@")
   mkdir -p "$applications" "$XDG_CONFIG_HOME"
   cat >"$applications/fake-browser.sh" <<SCRIPT
 #!/bin/sh
-printf '%s%s\n' "\$1" "\${WEBKIT_DISABLE_DMABUF_RENDERER:+ (inherited WEBKIT_DISABLE_DMABUF_RENDERER)}\${PULSE_LATENCY_MSEC:+ (inherited PULSE_LATENCY_MSEC)}" >>"$1"
+printf '%s%s\n' "\$1" "\${WEBKIT_DISABLE_DMABUF_RENDERER:+ (inherited WEBKIT_DISABLE_DMABUF_RENDERER)}\${PULSE_LATENCY_MSEC:+ (inherited PULSE_LATENCY_MSEC)}" >>"$file"
 SCRIPT
   chmod +x "$applications/fake-browser.sh"
-  printf '[Desktop Entry]\nType=Application\nName=Fake browser\nExec=%s %%u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n' \
-    "$applications/fake-browser.sh" >"$applications/fake-browser.desktop"
-  printf '[Default Applications]\nx-scheme-handler/http=fake-browser.desktop\nx-scheme-handler/https=fake-browser.desktop\n' \
-    >"$XDG_CONFIG_HOME/mimeapps.list"
+  printf '[Desktop Entry]\nType=Application\nName=Fake browser\nExec=%s %%u\nMimeType=%s;\n' \
+    "$applications/fake-browser.sh" "$(IFS=';'; echo "${types[*]}")" >"$applications/fake-browser.desktop"
+  {
+    echo '[Default Applications]'
+    for type in "${types[@]}"; do echo "$type=fake-browser.desktop"; done
+  } >"$XDG_CONFIG_HOME/mimeapps.list"
+}
+
+# png FILE WIDTH HEIGHT: writes a PNG of one bit a pixel, all zero, to FILE
+# and prints { "path": FILE, "bytes": [its bytes] }.
+png() {
+  python3 - "$1" "$2" "$3" <<'PY'
+import json, struct, sys, zlib
+path, width, height = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+rows = bytes((1 + (width + 7) // 8) * height)
+png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 1, 0, 0, 0, 0))
+       + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+open(path, "wb").write(png)
+print(json.dumps({"path": path, "bytes": list(png)}))
+PY
 }
 
 wait_for_file() {  # wait_for_file FILE: up to 20 s for FILE to hold a line

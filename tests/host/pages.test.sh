@@ -4,15 +4,16 @@
 # from a missing page in a folder), the marker globals, local storage kept
 # across two runs, the microphone granted to the host's own origin and its
 # frames and refused to another origin (also to its frame inside one of our
-# pages), the command bridge with sound and with bad arguments, the about
-# page's way back.
+# pages), the command bridge with sound and with bad arguments, followed
+# links (only web links reach the desktop's opener), the about page's way
+# back.
 # usage (inside tests/host/virtual-desktop): pages.test.sh BIN-FOLDER
 set -uo pipefail
 bin="$1"
 here="$(dirname "$0")"
 . "$here/checks.sh"
-pngs_folder=$(mktemp -d)
-trap 'kill ${server:-} ${fixtures:-} 2>/dev/null; rm -rf "$pngs_folder"' EXIT
+scratch=$(mktemp -d)
+trap 'kill ${server:-} ${fixtures:-} 2>/dev/null; rm -rf "$scratch"' EXIT
 results() { sed -n 's/^probe-result: //p'; }
 
 # Another origin: the development server on loopback.
@@ -75,12 +76,20 @@ frames='await new Promise((resolve) => setTimeout(resolve, 1500));
   const other = await Promise.race([answer, new Promise((resolve) => setTimeout(() => resolve("no answer"), 20000))]);
   return { own, other };'
 
-# A link to another site opens in the desktop's web browser, not in the window.
+# A link to another site opens in the desktop's web browser, not in the
+# window; links of other schemes, which the desktop would hand to programs of
+# their own, go nowhere, though the fake browser stands in for every handler
+# they could reach. The web link is followed last.
 opened="$(mktemp)"
-install_fake_browser "$opened"
-follow_link='const link = Object.assign(document.createElement("a"), { href: "https://example.org/outside?from=lesson" });
-  document.body.append(link);
-  link.click();
+notes="$scratch/notes.txt"
+echo "a learner's notes" >"$notes"
+install_fake_browser "$opened" x-scheme-handler/ssh x-scheme-handler/smb x-scheme-handler/file text/plain
+follow_link='for (const href of ["ssh://learner@example.org/", "smb://server/share/lesson", "file://'"$notes"'",
+      "javascript:window.open(\"ssh://from-a-script.example.org/\")", "https://example.org/outside?from=lesson"]) {
+    const link = Object.assign(document.createElement("a"), { href });
+    document.body.append(link);
+    link.click();
+  }
   await new Promise((resolve) => setTimeout(resolve, 1000));
   return { href: location.href };'
 
@@ -97,24 +106,14 @@ about_return='sessionStorage.setItem("veltanor.about.return",
 
 # PNGs of one bit a pixel, all zero: a small one, and one of a few kilobytes
 # that declares 8000 x 8000 pixels. Each as a file and as its list of bytes.
-png() {  # png NAME WIDTH HEIGHT: writes the file, prints "NAME": { path, bytes }
-  python3 - "$pngs_folder/$1.png" "$2" "$3" <<'PY'
-import json, struct, sys, zlib
-path, width, height = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-def chunk(kind, data):
-    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-rows = bytes((1 + (width + 7) // 8) * height)
-png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 1, 0, 0, 0, 0))
-       + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
-open(path, "wb").write(png)
-print(json.dumps({"path": path, "bytes": list(png)}))
-PY
-}
-bad_arguments="const pngs = { small: $(png small 3 2), large: $(png large 8000 8000) };
+bad_arguments="const pngs = { small: $(png "$scratch/small.png" 3 2),
+  large: $(png "$scratch/large.png" 8000 8000) };
 $(cat "$here/bridge-bad-arguments.js")"
 
 # Both runs share the desktop's private data folder, as two starts of the
-# program share the user's.
+# program share the user's. The first run's reports are kept for a check, and
+# shown.
+log="$scratch/first-run.log"
 output=$("$bin/veltanor-host-probe" \
   --expect /development/index.html --js "$first_page" \
   --expect /development/index.html --js "$store_value" \
@@ -130,8 +129,9 @@ output=$("$bin/veltanor-host-probe" \
   --load veltanor://veltanor.localhost/development/module9.html --expect /development/index.html --js "$settled" \
   --load veltanor://veltanor.localhost/development/about.html --expect /development/about.html --js "$about_return" \
   --expect "/development/module2.html?devSection=2" --js 'return { href: location.href };' \
-  | results)
+  2>"$log" | results)
 check "the first run ends with status 0" 0 $?
+cat "$log" >&2
 mapfile -t results <<<"$output"
 check "the root page redirects to the landing page" "veltanor://veltanor.localhost/development/index.html" \
   "$(json_field "${results[0]:-{\}}" href)"
@@ -200,7 +200,11 @@ check "bridge: arguments nested 100 deep are taken" '{"value":"Vel Tanor'"'"'s Z
 check "bridge: arguments nested 100000 deep are refused" \
   '{"error":"the arguments nest deeper than 512 levels"}' "$(json_field "$bad" nested100000)"
 wait_for_file "$opened"
-check "the link opens in the web browser" "https://example.org/outside?from=lesson" "$(cat "$opened")"
+check "only the web link leaves the program, for the web browser" "https://example.org/outside?from=lesson" \
+  "$(cat "$opened")"
+# The web view itself keeps a page from a file, and runs a script link in the page.
+check "the links refused are reported" "smb://server/share/lesson ssh://learner@example.org/" \
+  "$(sed -n 's/^veltanor: a followed link to \(.*\) is not opened: .*/\1/p' "$log" | sort | paste -sd ' ')"
 rm -f "$opened"
 output=$("$bin/veltanor-host-probe" \
   --expect /development/index.html --js 'return { kept: localStorage.getItem("veltanor.host-test") };' | results)

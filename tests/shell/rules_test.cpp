@@ -22,6 +22,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace veltanor {
@@ -48,19 +49,56 @@ TEST(HostOrigin, OriginsOfAddresses) {
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(origin_of(c.uri), c.origin) << c.uri;
-    EXPECT_TRUE(is_host_origin("veltanor://veltanor.localhost/development/module1.html"));
-    EXPECT_FALSE(is_host_origin("veltanor://veltanor.localhost.example.org/"));
-    EXPECT_FALSE(is_host_origin("veltanor://other.localhost/"));
-    EXPECT_FALSE(is_host_origin("http://veltanor.localhost/"));
 }
 
-TEST(PagePolicy, OnlyOtherOriginsLeaveTheWindow) {
-    EXPECT_TRUE(opens_outside("https://webkitgtk.org/"));
-    EXPECT_TRUE(opens_outside("http://127.0.0.1:9/"));
-    EXPECT_TRUE(opens_outside("veltanor://evil.localhost/"));
-    EXPECT_FALSE(opens_outside("veltanor://veltanor.localhost/development/index.html"));
-    EXPECT_FALSE(opens_outside("about:blank"));
-    EXPECT_FALSE(opens_outside("javascript:void(0)"));
+// The shell trusts a page by the rule the call check judges a caller by.
+TEST(HostOrigin, TheCallChecksRuleForALocalCaller) {
+    const struct {
+        const char* uri;
+        bool own;
+    } cases[] = {
+        {"veltanor://veltanor.localhost/development/module1.html", true},
+        {"VELTANOR://Veltanor.Localhost", true},
+        {"veltanor://veltanor.localhost:/", true},  // an empty port is no port
+        {"veltanor://veltanor.localhost:99/development/index.html", false},
+        {"veltanor://veltanor.localhost:0", false},
+        {"veltanor://veltanor.localhost.example.org/", false},
+        {"veltanor://other.localhost/", false},
+        {"http://veltanor.localhost/", false},
+        {"https://veltanor.localhost:443/", false},
+        {"about:blank", false},
+    };
+    const LocalOrigins host = host_local_origins();
+    for (const auto& c : cases) {
+        EXPECT_EQ(is_host_origin(c.uri), c.own) << c.uri;
+        EXPECT_EQ(std::holds_alternative<LocalContent>(caller_context_for(c.uri, host)), c.own) << c.uri;
+    }
+}
+
+TEST(PagePolicy, OnlyWebLinksLeaveTheWindow) {
+    const struct {
+        const char* uri;
+        FollowedLink where;
+    } cases[] = {
+        {"https://webkitgtk.org/", FollowedLink::leaves},
+        {"HTTPS://Example.org/a?b#c", FollowedLink::leaves},
+        {"http://127.0.0.1:9/", FollowedLink::leaves},
+        {"veltanor://veltanor.localhost/development/index.html", FollowedLink::stays},
+        {"about:blank", FollowedLink::stays},
+        {"javascript:void(0)", FollowedLink::stays},
+        {"data:text/html,hi", FollowedLink::stays},
+        {"blob:veltanor://veltanor.localhost/1234", FollowedLink::stays},
+        {"veltanor://evil.localhost/", FollowedLink::refused},
+        {"veltanor://veltanor.localhost:99/", FollowedLink::refused},
+        {"ssh://learner@example.org/", FollowedLink::refused},
+        {"smb://server/share", FollowedLink::refused},
+        {"file:///etc/passwd", FollowedLink::refused},
+        {"file://server/share/x", FollowedLink::refused},
+        {"mailto:someone@example.org", FollowedLink::refused},
+        {"http:no-authority", FollowedLink::refused},
+        {"no-scheme", FollowedLink::refused},
+    };
+    for (const auto& c : cases) EXPECT_EQ(followed_link(c.uri), c.where) << c.uri;
 }
 
 TEST(PagePolicy, OnlyAudioFromTheHostsOwnOrigin) {
@@ -98,6 +136,21 @@ TEST(ImageChecks, SizesOfEncodedImages) {
     EXPECT_EQ(image_size_problem(4097, 4096),
               "the image is 4097 x 4096 pixels, more than the 16777216 (4096 x 4096) an image may have");
     EXPECT_TRUE(image_size_problem(UINT32_MAX, UINT32_MAX));  // the product does not wrap
+}
+
+TEST(ImageChecks, FilesAnImageIsReadFrom) {
+    // The largest image that may be decoded, stored as a 32-bit BMP (its
+    // largest header) and as a PNG without compression (a filter byte a row,
+    // zlib's 5 bytes a stored block and its 6 of frame, the chunks' 12 and
+    // the signature's 8).
+    constexpr std::uint64_t pixels = std::uint64_t{4096} * 4096;
+    constexpr std::uint64_t row_bytes = 4096 * 4 + 1;
+    constexpr std::uint64_t stored_png = 8 + 25 + 12 + 4096 * row_bytes + (4096 * row_bytes / 65535 + 1) * 5 + 6 + 12;
+    for (const std::uint64_t bytes : {std::uint64_t{0}, pixels * 4 + 138, stored_png, most_image_file_bytes})
+        EXPECT_TRUE(may_read_as_image(true, bytes)) << bytes;
+    EXPECT_FALSE(may_read_as_image(true, most_image_file_bytes + 1));
+    EXPECT_FALSE(may_read_as_image(true, std::uint64_t{1} << 30));
+    EXPECT_FALSE(may_read_as_image(false, 100));  // a pipe, device or folder, whatever its size
 }
 
 TEST(EventNames, LettersDigitsAndFourMarks) {

@@ -1,6 +1,6 @@
 #pragma once
 // One built-in command group: the commands it implements on this platform,
-// each answering with a JSON result or an error text.
+// each answering with a JSON result or an error text, at once or later.
 
 #include <cstdint>
 #include <functional>
@@ -27,7 +27,23 @@ struct CommandFailure {
     std::string text;
 };
 
-using CommandResult = std::variant<nlohmann::json, CommandFailure>;
+// What a command answers: a JSON result or an error text.
+using CommandAnswer = std::variant<nlohmann::json, CommandFailure>;
+
+// A command whose work must not hold the main thread (it reads the file
+// system) answers later: `start` runs at once, on the main thread, and is
+// handed the way to answer, which it calls once, on the main thread, when the
+// work is done. The page's other calls are answered meanwhile.
+struct LaterAnswer {
+    std::function<void(std::function<void(CommandAnswer)>)> start;
+};
+
+using CommandResult = std::variant<nlohmann::json, CommandFailure, LaterAnswer>;
+
+// An answer given at once.
+inline CommandResult answered_now(CommandAnswer answer) {
+    return std::visit([](auto&& given) -> CommandResult { return std::move(given); }, std::move(answer));
+}
 
 // A command's arguments by name. Each helper gives nothing when the arguments
 // are no object, lack the argument or hold another kind of value there.

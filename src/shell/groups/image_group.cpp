@@ -1,10 +1,13 @@
 // The image group: images from RGBA pixels, from encoded bytes or from a
 // file, held as resources; a page reads back their pixels and size.
 #include "src/shell/groups/command_group.hpp"
+#include "src/shell/image_decoding.hpp"
+#include "src/shell/image_file.hpp"
 #include "src/shell/rules/image_checks.hpp"
 #include "src/shell/rules/resource_table.hpp"
+#include "src/shell/worker_pool.hpp"
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <memory>
 
 namespace veltanor {
 
@@ -24,64 +27,20 @@ std::optional<std::vector<std::uint8_t>> bytes_argument(const json& arguments, c
     return bytes;
 }
 
-// The pixbuf's pixels as tight RGBA rows.
-ImageResource from_pixbuf(GdkPixbuf* source) {
-    GdkPixbuf* pixbuf = gdk_pixbuf_get_has_alpha(source) ? g_object_ref(source) : gdk_pixbuf_add_alpha(source, FALSE, 0, 0, 0);
-    const int width = gdk_pixbuf_get_width(pixbuf);
-    const int height = gdk_pixbuf_get_height(pixbuf);
-    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
-    const guint8* pixels = gdk_pixbuf_read_pixels(pixbuf);
-    ImageResource image{{}, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
-    image.rgba.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-    for (int y = 0; y < height; ++y) {
-        const guint8* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
-        image.rgba.insert(image.rgba.end(), row, row + static_cast<std::ptrdiff_t>(width) * 4);
-    }
-    g_object_unref(pixbuf);
-    return image;
+CommandAnswer kept(DecodedImage decoded) {
+    if (auto* image = std::get_if<ImageResource>(&decoded)) return shell_resources().add(std::move(*image));
+    if (const auto* too_large = std::get_if<ImageTooLarge>(&decoded)) return CommandFailure{too_large->problem};
+    return CommandFailure{std::get<ImageUndecodable>(decoded).problem};
 }
 
-CommandResult decoded(GdkPixbuf* pixbuf, GError* error) {
-    if (!pixbuf) {
-        std::string text = error ? error->message : "the image could not be decoded";
-        if (error) g_error_free(error);
-        return CommandFailure{text};
-    }
-    const auto id = shell_resources().add(from_pixbuf(pixbuf));
-    g_object_unref(pixbuf);
-    return id;
-}
-
-std::uint32_t pixel_count(int side) { return side > 0 ? static_cast<std::uint32_t>(side) : 0; }
-
-// The loader reports the size an image declares before it allocates or
-// decodes any pixel; a size of zero then tells the format's loader to stop.
-void refuse_when_too_large(GdkPixbufLoader* loader, int width, int height, gpointer problem) {
-    auto& found = *static_cast<std::optional<std::string>*>(problem);
-    found = image_size_problem(pixel_count(width), pixel_count(height));
-    if (found) gdk_pixbuf_loader_set_size(loader, 0, 0);
-}
-
-CommandResult decoded_bytes(const std::vector<std::uint8_t>& bytes) {
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-    std::optional<std::string> too_large;
-    g_signal_connect(loader, "size-prepared", G_CALLBACK(refuse_when_too_large), &too_large);
-    GError* error = nullptr;
-    GdkPixbuf* pixbuf = nullptr;
-    if (gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), &error) &&
-        gdk_pixbuf_loader_close(loader, &error)) {
-        pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
-        if (pixbuf) g_object_ref(pixbuf);
-    } else {
-        gdk_pixbuf_loader_close(loader, nullptr);
-    }
-    g_object_unref(loader);
-    if (too_large) {
-        if (pixbuf) g_object_unref(pixbuf);
-        if (error) g_error_free(error);
-        return CommandFailure{*too_large};
-    }
-    return decoded(pixbuf, error);
+// Every path that gives no image gets one answer; an image too large to
+// decode keeps its own, as it does from bytes.
+DecodedImage decoded_file(const std::string& path) {
+    const auto bytes = read_image_file(path);
+    if (!bytes) return ImageUndecodable{std::string(unreadable_image_file)};
+    auto decoded = decode_image(*bytes);
+    if (std::holds_alternative<ImageUndecodable>(decoded)) return ImageUndecodable{std::string(unreadable_image_file)};
+    return decoded;
 }
 
 CommandHandler about_image(std::function<json(const ImageResource&)> read) {
@@ -115,21 +74,21 @@ CommandTable image_group() {
          [](const CommandInvocation& call) -> CommandResult {
              const auto bytes = bytes_argument(call.arguments, "bytes");
              if (!bytes) return CommandFailure{"the argument bytes must be a list of bytes"};
-             return decoded_bytes(*bytes);
+             return answered_now(kept(decode_image(*bytes)));
          }},
         {"from_path",
          [](const CommandInvocation& call) -> CommandResult {
              const auto* path = text_argument(call.arguments, "path");
              if (!path) return CommandFailure{"the argument path must be a text"};
-             // Reads the header only; a file it cannot read fails below with its own error.
-             int width = 0;
-             int height = 0;
-             if (gdk_pixbuf_get_file_info(path->c_str(), &width, &height))
-                 if (auto problem = image_size_problem(pixel_count(width), pixel_count(height)))
-                     return CommandFailure{*problem};
-             GError* error = nullptr;
-             GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(path->c_str(), &error);
-             return decoded(pixbuf, error);
+             // The file system may keep a read waiting for ever (a pipe, a
+             // hung mount): the file is read and decoded on a worker, and the
+             // resource kept on the main thread.
+             return LaterAnswer{[path = *path](std::function<void(CommandAnswer)> answer) {
+                 run_on_worker([path, answer = std::move(answer)] {
+                     auto decoded = std::make_shared<DecodedImage>(decoded_file(path));
+                     run_on_main_thread([decoded, answer] { answer(kept(std::move(*decoded))); });
+                 });
+             }};
          }},
         {"rgba", about_image([](const ImageResource& image) { return json(image.rgba); })},
         {"size",

@@ -27,6 +27,14 @@ std::string origin_of(std::string_view uri) {
     return ascii_lower(uri.substr(0, scheme_end)) + "://" + ascii_lower(authority);
 }
 
-bool is_host_origin(std::string_view uri) { return origin_of(uri) == host_origin; }
+LocalOrigins host_local_origins() {
+    return {
+        std::string(host_scheme), std::string(host_name), std::string(host_origin) + '/', {std::string(host_scheme)}};
+}
+
+bool is_host_origin(std::string_view uri) {
+    static const LocalOrigins origins = host_local_origins();
+    return std::holds_alternative<LocalContent>(caller_context_for(uri, origins));
+}
 
 }  // namespace veltanor

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "context/access/call_check.hpp"
+
 namespace veltanor {
 
 inline constexpr std::string_view host_scheme = "veltanor";
@@ -16,8 +18,14 @@ inline constexpr std::string_view host_origin = "veltanor://veltanor.localhost";
 // origin joined with the path otherwise.
 std::string start_address_for(std::string_view application_path);
 
+// What the call check counts as the host's own content: this origin, which
+// is also the start address's.
+LocalOrigins host_local_origins();
+
 // True when `uri` belongs to the host's own origin (scheme and host compared
-// without regard to case, no port, any path).
+// without regard to case, no port, any path): the call check's rule for a
+// local caller, so a page the bridge serves is the page the rest of the
+// shell trusts.
 bool is_host_origin(std::string_view uri);
 
 // The origin ("scheme://host[:port]") of an absolute URI, or empty when it has

@@ -24,4 +24,8 @@ std::optional<std::string> image_size_problem(std::uint32_t width, std::uint32_t
            std::to_string(most_image_pixels) + " (4096 x 4096) an image may have";
 }
 
+bool may_read_as_image(bool regular_file, std::uint64_t byte_count) {
+    return regular_file && byte_count <= most_image_file_bytes;
+}
+
 }  // namespace veltanor

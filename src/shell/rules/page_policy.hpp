@@ -1,16 +1,23 @@
 #pragma once
-// What a page may reach beyond its own document: which links leave the window
-// for the user's default browser, and which media requests are granted (audio
-// capture, the microphone, asked by a page of the host's own origin, and
-// nothing else).
+// What a page may reach beyond its own document: where a link the user
+// follows goes (the window, the user's default web browser, or nowhere), and
+// which media requests are granted (audio capture, the microphone, asked by a
+// page of the host's own origin, and nothing else).
 
 #include <string_view>
 
 namespace veltanor {
 
-// True when following `uri` must leave the window: an absolute address of
-// another origin. Opaque addresses (about:, data:, blob:, javascript:) stay.
-bool opens_outside(std::string_view uri);
+// Where a link the user follows, or a new window a page asks for, goes.
+enum class FollowedLink {
+    stays,    // the window handles it: the host's own pages, and the forms
+              // the web view resolves in the page (about:, data:, blob:, javascript:)
+    leaves,   // a web address (http, https) of another origin: the default browser
+    refused,  // any other scheme or origin (ssh:, smb:, file:, mailto:, another
+              // host of the host's scheme): neither the window nor the desktop
+};
+
+FollowedLink followed_link(std::string_view uri);
 
 struct MediaRequest {
     bool audio = false;
