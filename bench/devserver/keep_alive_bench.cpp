@@ -2,56 +2,15 @@
 // loopback connection, for a small script and for a large recording.
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 
-extern char** environ;
+#include "bench/devserver/spawned_server.hpp"
 
 namespace {
 
-class Server {
-public:
-    Server() {
-        int output[2];
-        if (pipe(output) != 0) throw std::runtime_error("pipe");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-        char program[] = VELTANOR_SERVE;
-        char port_flag[] = "--port";
-        char any_port[] = "0";
-        char* arguments[] = {program, port_flag, any_port, nullptr};
-        if (posix_spawn(&pid_, program, &actions, nullptr, arguments, environ) != 0) throw std::runtime_error("spawn");
-        posix_spawn_file_actions_destroy(&actions);
-        close(output[1]);
-        FILE* lines = fdopen(output[0], "r");
-        unsigned number = 0;
-        if (std::fscanf(lines, "http://127.0.0.1:%u/", &number) != 1) throw std::runtime_error("no address");
-        std::fclose(lines);
-        port_ = static_cast<std::uint16_t>(number);
-    }
-    ~Server() {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-    std::uint16_t port() const { return port_; }
-
-private:
-    pid_t pid_ = 0;
-    std::uint16_t port_ = 0;
-};
-
-const Server& server() {
-    static const Server running;
+const veltanor_bench::SpawnedServer& server() {
+    static const veltanor_bench::SpawnedServer running;
     return running;
 }
 
@@ -75,12 +34,7 @@ std::size_t fetch(int sock, const std::string& request, std::string& pending) {
 }
 
 void kept_connection(benchmark::State& state, const std::string& path) {
-    const int sock = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(server().port());
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) throw std::runtime_error("connect");
+    const int sock = server().connect_client();
     const std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
     std::string pending;
     std::size_t bytes = 0;

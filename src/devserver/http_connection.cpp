@@ -5,13 +5,15 @@
 
 #include <array>
 #include <boost/asio/post.hpp>
-#include <boost/asio/write.hpp>
+#include <boost/beast/core/buffers_suffix.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "src/devserver/http_date.hpp"
 #include "src/devserver/http_response_text.hpp"
 
 namespace veltanor {
@@ -26,7 +28,12 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 public:
     HttpConnection(net::ip::tcp::socket socket, const RequestHandler& handler, const ServerLimits& limits,
                    ConnectionReports reports)
-        : stream_(std::move(socket)), handler_(handler), limits_(limits), reports_(std::move(reports)) {}
+        : stream_(std::move(socket)), handler_(handler), limits_(limits), reports_(std::move(reports)) {
+        // Writes are tried at once and only wait when the send buffer is
+        // full: that wait is what the server's places must know of.
+        beast::error_code ignored;
+        stream_.socket().non_blocking(true, ignored);
+    }
     ~HttpConnection() { reports_.closed(); }
     HttpConnection(const HttpConnection&) = delete;
     HttpConnection& operator=(const HttpConnection&) = delete;
@@ -86,25 +93,57 @@ private:
     // segment and never waits for an acknowledgement under Nagle's algorithm.
     void respond(AssetResponse response, bool keep, bool with_body) {
         response_ = std::move(response);
-        response_head_ = http_response_head(response_, keep);
-        const std::array<net::const_buffer, 2> pieces{
-            net::buffer(response_head_), with_body ? net::buffer(response_.body) : net::const_buffer()};
+        response_head_ = http_response_head(response_, keep, http_date(std::chrono::system_clock::now()));
+        unsent_.emplace(
+            Pieces{net::buffer(response_head_), with_body ? net::buffer(response_.body) : net::const_buffer()});
+        keep_ = keep;
         stream_.expires_after(limits_.send_deadline);
-        net::async_write(stream_, pieces,
-                         [self = shared_from_this(), keep](const beast::error_code& error, std::size_t) {
-                             if (error) {
-                                 return;
-                             }
-                             if (keep) {
-                                 self->next_request();
-                                 return;
-                             }
-                             beast::error_code ignored;
-                             self->stream_.socket().shutdown(net::ip::tcp::socket::shutdown_send, ignored);
-                             self->stream_.expires_after(self->limits_.request_deadline);
-                             self->reports_.waiting_on_client();
-                             self->drain();
-                         });
+        send_unsent();
+    }
+
+    // Sends what the send buffer takes at once. Once it is full, the answer
+    // waits on the client to read, and may give its place up meanwhile.
+    void send_unsent() {
+        beast::error_code error;
+        while (beast::buffer_bytes(*unsent_) != 0) {
+            const std::size_t sent = stream_.socket().write_some(*unsent_, error);
+            if (error == net::error::would_block) {
+                break;
+            }
+            if (error) {
+                return;  // the connection ends
+            }
+            unsent_->consume(sent);
+        }
+        if (beast::buffer_bytes(*unsent_) == 0) {
+            sent_whole();
+            return;
+        }
+        reports_.waiting_on_reader();
+        stream_.async_write_some(*unsent_,
+                                 [self = shared_from_this()](const beast::error_code& failed, std::size_t sent) {
+                                     if (failed) {
+                                         return;  // closed, failed or past the deadline
+                                     }
+                                     if (!self->reports_.answering()) {
+                                         self->stream_.close();  // its place went to a newcomer
+                                         return;
+                                     }
+                                     self->unsent_->consume(sent);
+                                     self->send_unsent();
+                                 });
+    }
+
+    void sent_whole() {
+        if (keep_) {
+            next_request();
+            return;
+        }
+        beast::error_code ignored;
+        stream_.socket().shutdown(net::ip::tcp::socket::shutdown_send, ignored);
+        stream_.expires_after(limits_.request_deadline);
+        reports_.waiting_on_client();
+        drain();
     }
 
     // Reads and drops what the client still sends until it closes, the bound
@@ -129,8 +168,11 @@ private:
     ConnectionReports reports_;
     beast::flat_buffer buffer_;
     std::optional<RequestReader> reader_;
+    using Pieces = std::array<net::const_buffer, 2>;
     AssetResponse response_;
     std::string response_head_;
+    std::optional<beast::buffers_suffix<Pieces>> unsent_;
+    bool keep_ = false;
     std::array<char, read_chunk> scrap_{};
     std::uint64_t drained_ = 0;
 };
@@ -150,7 +192,7 @@ void turn_away(int descriptor, const AssetResponse& response) {
     char scrap[4096];
     for (int reads = 0; reads < 16 && ::recv(descriptor, scrap, sizeof scrap, MSG_DONTWAIT) > 0; ++reads) {
     }
-    const std::string text = http_response_head(response, false);
+    const std::string text = http_response_head(response, false, http_date(std::chrono::system_clock::now()));
     // The answer is small and the socket new: it fits its buffer at once.
     [[maybe_unused]] const ssize_t sent = ::send(descriptor, text.data(), text.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
     ::shutdown(descriptor, SHUT_WR);

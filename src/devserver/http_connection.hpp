@@ -11,9 +11,13 @@ namespace veltanor {
 
 // What a connection tells the server's places of itself (connection_slots.hpp).
 struct ConnectionReports {
-    // It waits on its client from now.
+    // It waits for a request from its client from now.
     std::function<void()> waiting_on_client;
-    // It has a whole request; false: its place is gone, and it ends unanswered.
+    // Its answer waits for the client to take what was sent (the send buffer
+    // is full), from now.
+    std::function<void()> waiting_on_reader;
+    // It has a whole request, or its answer moves on; false: its place is
+    // gone, and it ends.
     std::function<bool()> answering;
     // It has ended.
     std::function<void()> closed;

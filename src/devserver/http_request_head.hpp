@@ -1,6 +1,7 @@
 #pragma once
 // The head of one HTTP/1.x request as the serving rules take it.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,8 +15,9 @@ struct HttpRequestHead {
     HeaderList headers;  // in the order sent, values without surrounding blanks
 };
 
-// The address a request stands for: an origin-form target joined to `origin`,
-// any other form as it was sent.
-std::string request_address(const HttpRequestHead& head, std::string_view origin);
+// The address a request stands for under `origin`: an origin-form target
+// joined to it, an absolute one that names it written with it. Nothing for a
+// target that names another origin, or none.
+std::optional<std::string> request_address(const HttpRequestHead& head, std::string_view origin);
 
 }  // namespace veltanor

@@ -136,6 +136,10 @@ ConnectionReports LoopbackServer::State::reports_of(ConnectionSlots::Id id) {
             },
             [this, id] {
                 const std::lock_guard lock(places_mutex);
+                places.wait_on_reader(id);
+            },
+            [this, id] {
+                const std::lock_guard lock(places_mutex);
                 return places.start_answer(id);
             },
             [this, id] {

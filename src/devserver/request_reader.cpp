@@ -5,10 +5,49 @@
 
 #include "src/devserver/discarded_body.hpp"
 #include "src/devserver/host_field.hpp"
+#include "src/devserver/request_target.hpp"
 
 namespace veltanor {
 
 namespace http = boost::beast::http;
+
+namespace {
+
+// Whether an "Expect" value lists "100-continue" (without regard to case).
+bool names_continue(std::string_view value) {
+    constexpr std::string_view blanks = " \t";
+    while (!value.empty()) {
+        const std::size_t comma = std::min(value.find(','), value.size());
+        std::string_view member = value.substr(0, comma);
+        value.remove_prefix(std::min(comma + 1, value.size()));
+        member.remove_prefix(std::min(member.find_first_not_of(blanks), member.size()));
+        member = member.substr(0, member.find_last_not_of(blanks) + 1);
+        if (boost::beast::iequals({member.data(), member.size()}, "100-continue")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Where the version "HTTP/d.d" stands at the end of the request line of
+// `head` (a whole head), if it does.
+std::size_t request_line_version_at(std::string_view head) {
+    std::string_view line = head.substr(0, head.find('\n'));
+    if (!line.ends_with('\r')) {
+        return std::string_view::npos;
+    }
+    line.remove_suffix(1);
+    const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (line.size() < 9 || line[line.size() - 9] != ' ') {
+        return std::string_view::npos;
+    }
+    const std::string_view version = line.substr(line.size() - 8);
+    return version.starts_with("HTTP/") && is_digit(version[5]) && version[6] == '.' && is_digit(version[7])
+               ? line.size() - 8
+               : std::string_view::npos;
+}
+
+}  // namespace
 
 struct RequestReader::Parser {
     http::request_parser<DiscardedBody> parser;
@@ -52,14 +91,60 @@ void RequestReader::refuse(int status) {
     refusal_status_ = status;
 }
 
+int RequestReader::head_refusal() const {
+    const auto& message = parser_->parser.get();
+    const std::string_view method(message.method_string().data(), message.method_string().size());
+    const std::string_view target(message.target().data(), message.target().size());
+    if (!target_fits_method(request_target_form(target), method)) {
+        return 400;
+    }
+    // No request here needs a chunked body. HTTP/1.1 names its host exactly
+    // once; no version may name two, or one that is no host.
+    const std::size_t hosts = message.count(http::field::host);
+    const auto host = message[http::field::host];
+    if (message.count(http::field::transfer_encoding) != 0 || hosts > 1 || (message.version() >= 11 && hosts == 0) ||
+        (hosts == 1 && !is_valid_host_field({host.data(), host.size()}))) {
+        return 400;
+    }
+    return 0;
+}
+
+// "Expect: 100-continue" in an HTTP/1.1 request; HTTP/1.0 knows no such thing.
+bool RequestReader::awaits_continue() const {
+    const auto& message = parser_->parser.get();
+    if (message.version() < 11) {
+        return false;
+    }
+    const auto [first, last] = message.equal_range(http::field::expect);
+    return std::any_of(first, last, [](const auto& field) {
+        return names_continue({field.value().data(), field.value().size()});
+    });
+}
+
+// Empty lines before a request line are passed over (RFC 9112 section 2.2):
+// some clients end a body with one more CRLF than it counts.
+std::size_t RequestReader::skip_empty_lines(std::string_view bytes) const {
+    std::size_t skipped = 0;
+    if (scanned_bytes_ == 0) {
+        while (bytes.substr(skipped).starts_with("\r\n")) {
+            skipped += 2;
+        }
+    }
+    return skipped;
+}
+
 std::size_t RequestReader::take(std::string_view bytes) {
     auto& parser = parser_->parser;
-    std::size_t taken = 0;
+    std::size_t taken = skip_empty_lines(bytes);
+    if (scanned_bytes_ == 0 && bytes.substr(taken) == "\r") {
+        return taken;  // perhaps the start of one more empty line
+    }
+    std::string later_minor;
     while (state_ == State::reading && taken < bytes.size()) {
         const std::string_view rest = bytes.substr(taken);
         const bool in_head = !parser.is_header_done();
         const std::size_t allowance = limits_.max_head_bytes - head_bytes_;
-        const std::string_view offer = in_head ? rest.substr(0, allowance) : rest;
+        std::string_view offer = in_head ? rest.substr(0, allowance) : rest;
         if (in_head) {
             // Bytes the reader left are offered again: only those after the
             // ones already scanned are new.
@@ -75,6 +160,21 @@ std::size_t RequestReader::take(std::string_view bytes) {
                     refuse(400);
                 }
                 break;
+            }
+            // The parser reads HTTP/1.0 and 1.1 only. Another major version is
+            // refused as such; a later 1.x is read as 1.1, the most of it known here.
+            const std::string_view whole_head = offer.substr(0, scanned_bytes_ - head_bytes_);
+            if (const std::size_t version_at = request_line_version_at(whole_head);
+                version_at != std::string_view::npos) {
+                if (offer[version_at + 5] != '1') {
+                    refuse(505);
+                    break;
+                }
+                if (offer[version_at + 7] > '1') {
+                    later_minor.assign(offer);
+                    later_minor[version_at + 7] = '1';
+                    offer = later_minor;
+                }
             }
         }
         boost::beast::error_code error;
@@ -95,17 +195,15 @@ std::size_t RequestReader::take(std::string_view bytes) {
             break;
         }
         if (in_head && parser.is_header_done()) {
-            const auto& message = parser.get();
-            // No request here needs a chunked body; other versions are not ours.
-            // HTTP/1.1 names its host exactly once; no version may name two,
-            // or one that is no host.
-            const std::size_t hosts = message.count(http::field::host);
-            const auto host = message[http::field::host];
-            if ((message.version() != 10 && message.version() != 11) ||
-                message.count(http::field::transfer_encoding) != 0 || hosts > 1 ||
-                (message.version() == 11 && hosts == 0) ||
-                (hosts == 1 && !is_valid_host_field({host.data(), host.size()}))) {
-                refuse(400);
+            if (const int status = head_refusal(); status != 0) {
+                refuse(status);
+                break;
+            }
+            // The answer never depends on the body: a client that waits to be
+            // told to send it is answered at once instead.
+            if (!parser.is_done() && awaits_continue()) {
+                answers_before_body_ = true;
+                state_ = State::complete;
                 break;
             }
         }
@@ -127,13 +225,14 @@ HttpRequestHead RequestReader::head() const {
     return head;
 }
 
-bool RequestReader::keeps_connection() const {
-    return parser_->parser.get().keep_alive();
-}
+bool RequestReader::keeps_connection() const { return !answers_before_body_ && parser_->parser.get().keep_alive(); }
 
 AssetResponse RequestReader::refusal() const {
     if (refusal_status_ == 413) {
         return {413, "Content Too Large", {}, {}};
+    }
+    if (refusal_status_ == 505) {
+        return {505, "HTTP Version Not Supported", {}, {}};
     }
     return bad_request_response();
 }

@@ -34,16 +34,24 @@ public:
 
     // Once complete: the head, and whether the client keeps the connection
     // (HTTP/1.1 unless told "close", HTTP/1.0 only when told "keep-alive").
+    // A request that expects "100-continue" is complete with its head, before
+    // its body is sent, and the connection closes after its answer: the
+    // client may send the body or not.
     HttpRequestHead head() const;
     bool keeps_connection() const;
     // Once refused: 400 for a head that is malformed, too long, announces a
-    // chunked or conflicting body length, folds a header line, or names no
-    // host (HTTP/1.1), two, or an invalid one; 413 for a body above the limit.
+    // chunked or conflicting body length, folds a header line, has a target
+    // of a form its method does not take (request_target.hpp), or names no
+    // host (HTTP/1.1), two, or an invalid one; 413 for a body above the
+    // limit; 505 for an HTTP version other than 1.x.
     AssetResponse refusal() const;
 
 private:
     void refuse(int status);
     bool folds_a_line(std::string_view head_bytes);
+    int head_refusal() const;
+    bool awaits_continue() const;
+    std::size_t skip_empty_lines(std::string_view bytes) const;
 
     struct Parser;
     std::unique_ptr<Parser> parser_;
@@ -56,6 +64,7 @@ private:
     bool head_ended_ = false;
     State state_ = State::reading;
     int refusal_status_ = 0;
+    bool answers_before_body_ = false;
 };
 
 }  // namespace veltanor

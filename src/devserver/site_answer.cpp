@@ -9,8 +9,13 @@ AssetResponse answer_site_request(const HttpRequestHead& head, const AssetSource
     if (std::optional<AssetResponse> refusal = unserved_method_refusal(head.method)) {
         return std::move(*refusal);
     }
+    const std::optional<std::string> address = request_address(head, origin);
+    if (!address) {
+        // Only this server's own files are here: it answers for no other origin.
+        return {421, "Misdirected Request", {}, {}};
+    }
     const ServingSettings settings{origin, nullptr, MediaTyping::by_served_file};
-    return respond_to_request_text(request_address(head, origin), head.method, head.headers, site, settings);
+    return respond_to_request_text(*address, head.method, head.headers, site, settings);
 }
 
 }  // namespace veltanor

@@ -1,14 +1,18 @@
 // The development server's own rules, apart from its sockets: which methods
-// it serves, which Host values it takes, how each answer is labelled, and
-// which connection gives its place up to a newcomer.
+// it serves, which Host values and targets it takes, how each answer is
+// labelled and dated, and which connection gives its place up to a newcomer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "src/devserver/connection_slots.hpp"
 #include "src/devserver/host_field.hpp"
+#include "src/devserver/http_date.hpp"
+#include "src/devserver/request_target.hpp"
 #include "src/devserver/served_methods.hpp"
 #include "src/devserver/site_answer.hpp"
 #include "tests/serving/serving_fixture.hpp"
@@ -91,6 +95,85 @@ TEST(HostField, TakesHostsWithAnOptionalPortOnly) {
     }
 }
 
+TEST(RequestTarget, EachFormWithTheMethodsThatTakeIt) {
+    struct TargetCase {
+        std::string target;
+        TargetForm form;
+        std::vector<std::string> methods;  // those it fits, of GET, OPTIONS and CONNECT
+    };
+    using enum TargetForm;
+    for (const TargetCase& c : std::vector<TargetCase>{{"/", origin, {"GET", "OPTIONS"}},
+                                                       {"/a/b?c=d", origin, {"GET", "OPTIONS"}},
+                                                       {"//a", origin, {"GET", "OPTIONS"}},
+                                                       {"http://127.0.0.1:8765/a", absolute, {"GET", "OPTIONS"}},
+                                                       {"HTTP://127.0.0.1:8765", absolute, {"GET", "OPTIONS"}},
+                                                       {"https://example.com/", absolute, {"GET", "OPTIONS"}},
+                                                       {"http://[::1]:80/", absolute, {"GET", "OPTIONS"}},
+                                                       {"urn:isbn:0451450523", absolute, {"GET", "OPTIONS"}},
+                                                       {"127.0.0.1:8765", authority, {"CONNECT"}},
+                                                       {"localhost:8765", authority, {"CONNECT"}},
+                                                       {"[::1]:443", authority, {"CONNECT"}},
+                                                       {"*", asterisk, {"OPTIONS"}},
+                                                       // An http address must name a host, and nobody before it.
+                                                       {"http:/a", malformed, {}},
+                                                       {"http:///a", malformed, {}},
+                                                       {"http://:80/a", malformed, {}},
+                                                       {"http://user@127.0.0.1:8765/", malformed, {}},
+                                                       {"http://127.0.0.1:99999/", malformed, {}},
+                                                       {"http://a%zz/", malformed, {}},
+                                                       {"index.html", malformed, {}},
+                                                       {"1a:b", malformed, {}},
+                                                       {":8765", malformed, {}},
+                                                       {"**", malformed, {}},
+                                                       {"", malformed, {}}}) {
+        EXPECT_EQ(request_target_form(c.target), c.form) << c.target;
+        for (const std::string method : {"GET", "OPTIONS", "CONNECT"}) {
+            const bool fits = std::find(c.methods.begin(), c.methods.end(), method) != c.methods.end();
+            EXPECT_EQ(target_fits_method(request_target_form(c.target), method), fits) << method << " " << c.target;
+        }
+    }
+}
+
+TEST(RequestTarget, AnAbsoluteTargetIsAnsweredForTheServersOwnOriginOnly) {
+    const std::string_view origin = "http://127.0.0.1:8765";
+    for (const auto& [target, address] : std::vector<std::pair<std::string, std::optional<std::string>>>{
+             {"http://127.0.0.1:8765/a.svg?x", "http://127.0.0.1:8765/a.svg?x"},
+             // Scheme and host are matched without regard to case; the path is not.
+             {"HTTP://127.0.0.1:8765/A.svg", "http://127.0.0.1:8765/A.svg"},
+             {"hTtP://127.0.0.1:08765/a", "http://127.0.0.1:8765/a"},
+             {"http://127.0.0.1:8765", "http://127.0.0.1:8765/"},
+             {"http://127.0.0.1:8765?x", "http://127.0.0.1:8765/?x"},
+             // Any other origin: another host, port or scheme.
+             {"http://example.com/a", std::nullopt},
+             {"http://example.com:8765/a", std::nullopt},
+             {"http://localhost:8765/a", std::nullopt},
+             {"http://127.0.0.1/a", std::nullopt},
+             {"http://127.0.0.1:1/a", std::nullopt},
+             {"http://127.0.0.1:/a", std::nullopt},
+             {"https://127.0.0.1:8765/a", std::nullopt},
+             {"ftp://127.0.0.1:8765/a", std::nullopt},
+             {"http://127.0.0.1:8765@example.com/", std::nullopt},
+             {"http:127.0.0.1:8765/a", std::nullopt}}) {
+        EXPECT_EQ(address_under_origin(target, origin), address) << target;
+    }
+    // Without a port, the scheme's own.
+    EXPECT_EQ(address_under_origin("http://127.0.0.1:80/a", "http://127.0.0.1"), "http://127.0.0.1/a");
+    EXPECT_EQ(address_under_origin("http://127.0.0.1/a", "http://127.0.0.1:80"), "http://127.0.0.1:80/a");
+}
+
+TEST(HttpDate, IsTheFixedLengthFormInUtc) {
+    using namespace std::chrono;
+    for (const auto& [when, text] : std::vector<std::pair<system_clock::time_point, std::string>>{
+             {sys_days{1994y / November / 6} + 8h + 49min + 37s, "Sun, 06 Nov 1994 08:49:37 GMT"},
+             {sys_days{1970y / January / 1}, "Thu, 01 Jan 1970 00:00:00 GMT"},
+             {sys_days{2000y / February / 29} + 23h + 59min + 59s, "Tue, 29 Feb 2000 23:59:59 GMT"},
+             // Parts of a second are dropped, also before 1970.
+             {sys_days{2026y / December / 31} + 12h + 999ms, "Thu, 31 Dec 2026 12:00:00 GMT"},
+             {sys_days{1970y / January / 1} - 1ms, "Wed, 31 Dec 1969 23:59:59 GMT"}}) {
+        EXPECT_EQ(http_date(when), text);
+    }
+}
+
 // The whole answer, over a site-shaped store.
 TEST(SiteAnswer, RefusesUnservedMethodsAndLabelsTheFileServed) {
     const FixtureSite site(site_like_files());
@@ -115,6 +198,8 @@ TEST(SiteAnswer, RefusesUnservedMethodsAndLabelsTheFileServed) {
              {"GET", "/development/js/audio.js", 200, "text/javascript", script},
              {"GET", "/development/audio/learner/notes.txt", 200, "text/plain", "recorded at home\n"},
              {"HEAD", "/development/images/flags/missing.svg", 200, "text/html", root_page},
+             {"GET", "HTTP://127.0.0.1:8765/development/images/flags/en.svg", 200, "image/svg+xml", flag},
+             {"GET", "http://example.com/development/images/flags/en.svg", 421, "<absent>", ""},
              {"CONNECT", "127.0.0.1:8765", 405, "<absent>", ""},
              {"POST", "/index.html", 405, "<absent>", ""},
              {"BREW", "/index.html", 501, "<absent>", ""}}) {
@@ -147,6 +232,31 @@ TEST(ConnectionSlots, ANewcomerTakesThePlaceOfTheLongestWaiting) {
     slots.release(2);
     EXPECT_EQ(slots.held(), 3u);
     EXPECT_EQ(slots.admit(5).displaced, ConnectionSlots::Id{3});
+}
+
+// Answers whose clients do not take them give way too, once no connection
+// waits for a request; one whose answer moves on again keeps its place.
+TEST(ConnectionSlots, AnswersWaitingOnTheirReadersGiveWayNext) {
+    ConnectionSlots slots(3);
+    for (const ConnectionSlots::Id id : {1u, 2u, 3u}) {
+        slots.admit(id);
+        EXPECT_TRUE(slots.start_answer(id));
+    }
+    slots.wait_on_reader(2);
+    slots.wait_on_reader(1);
+    slots.wait_on_reader(3);
+    EXPECT_EQ(slots.admit(4).displaced, ConnectionSlots::Id{2});
+    // 4 waits for its request: it goes first, though its wait began last.
+    EXPECT_EQ(slots.admit(5).displaced, ConnectionSlots::Id{4});
+    EXPECT_TRUE(slots.start_answer(5));
+    // 1 takes some of its answer and sends on; 3 has waited longest now.
+    EXPECT_TRUE(slots.start_answer(1));
+    EXPECT_EQ(slots.admit(6).displaced, ConnectionSlots::Id{3});
+    EXPECT_TRUE(slots.start_answer(6));
+    EXPECT_FALSE(slots.admit(7).admitted);
+    // A displaced connection's answer cannot move on.
+    EXPECT_FALSE(slots.start_answer(2));
+    EXPECT_TRUE(slots.holds(1) && slots.holds(5) && slots.holds(6));
 }
 
 TEST(ConnectionSlots, ConnectionsBeingAnsweredKeepTheirPlaces) {

@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -59,7 +61,8 @@ TEST(RequestReader, ReadsRequestLineAndHeaders) {
     ASSERT_EQ(read_request(old, "HEAD http://127.0.0.1:1/a HTTP/1.0\r\nConnection: keep-alive\r\n\r\n", 3),
               RequestReader::State::complete);
     EXPECT_TRUE(old.keeps_connection());
-    EXPECT_EQ(request_address(old.head(), "http://127.0.0.1:8765"), "http://127.0.0.1:1/a");
+    // An absolute target names an origin of its own: not this one.
+    EXPECT_EQ(request_address(old.head(), "http://127.0.0.1:8765"), std::nullopt);
     for (const auto& [text_of_head, keeps] : std::vector<std::pair<std::string, bool>>{
              {"GET / HTTP/1.1\r\nHost: x\r\n\r\n", true},
              {"GET / HTTP/1.0\r\n\r\n", false},
@@ -72,8 +75,8 @@ TEST(RequestReader, ReadsRequestLineAndHeaders) {
 
 TEST(RequestReader, RefusesMalformedHeads) {
     for (const char* text :
-         {"GET\r\n\r\n", "GET /\r\n\r\n", "GET / HTTP/2.0\r\n\r\n", "GET / HTTP/1.2\r\n\r\n",
-          "GET  / HTTP/1.1\r\nHost: x\r\n\r\n", "GET / HTTP/1.1 extra\r\n\r\n", " / HTTP/1.1\r\nHost: x\r\n\r\n",
+         {"GET\r\n\r\n", "GET /\r\n\r\n", "GET / HTTP/1.2\r\n\r\n", "GET  / HTTP/1.1\r\nHost: x\r\n\r\n",
+          "GET / HTTP/1.1 extra\r\n\r\n", " / HTTP/1.1\r\nHost: x\r\n\r\n",
           "GET / HTTP/1.1\r\nHost: x\r\nNo colon here\r\n\r\n", "GET / HTTP/1.1\r\nHost: x\r\n: empty name\r\n\r\n",
           "GET / HTTP/1.1\nHost: x\n\n", "POST / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
           "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab"}) {
@@ -106,8 +109,13 @@ TEST(RequestReader, AnswersTheSameHoweverTheHeadIsCut) {
              {"GET / HTTP/1.1\r\nHost: x\r\nA: b\r\n\tc\r\n\r\n", RequestReader::State::refused},
              // A bad line in a head that never ends properly: found by serving.fuzz.request_pieces.
              {"POST / HTTP/1.1\r\nHostx\r\nContent-Length: 65\x8d\n\r\n", RequestReader::State::refused},
-             {"POST / HTTP/1.1\r\nHost: x\r\nA:  b c\r\nContent-Length: 2\r\n\r\n x",
-              RequestReader::State::complete}}) {
+             {"POST / HTTP/1.1\r\nHost: x\r\nA:  b c\r\nContent-Length: 2\r\n\r\n x", RequestReader::State::complete},
+             // The version is read from the head alone, never from bytes after
+             // it (found by serving.fuzz.request_pieces): 400, not 505.
+             {"A\n\nGET / HTTP/2.0X\r\n", RequestReader::State::refused},
+             {"\r\n\r\nGET / HTTP/1.1\r\nHost: x\r\n\r\n", RequestReader::State::complete}}) {
+        RequestReader whole(RequestLimits{});
+        whole.take(text);
         for (std::size_t cut = 0; cut <= text.size(); ++cut) {
             RequestReader reader(RequestLimits{});
             std::string pending = text.substr(0, cut);
@@ -116,7 +124,13 @@ TEST(RequestReader, AnswersTheSameHoweverTheHeadIsCut) {
                 pending += text.substr(cut);
                 reader.take(pending);
             }
-            EXPECT_EQ(reader.state(), state) << "cut at " << cut << " of " << text;
+            ASSERT_EQ(reader.state(), state) << "cut at " << cut << " of " << text;
+            if (state == RequestReader::State::refused) {
+                EXPECT_EQ(reader.refusal().status, whole.refusal().status) << "cut at " << cut << " of " << text;
+            }
+        }
+        if (state == RequestReader::State::refused) {
+            EXPECT_EQ(whole.refusal().status, 400) << text;
         }
     }
 }
@@ -142,6 +156,77 @@ TEST(RequestReader, HttpOnePointOneNamesItsHostOnce) {
     }
 }
 
+// The finer points of reading a request: empty lines before it, versions,
+// the forms of the target, and a client that waits to be told to send its body.
+TEST(RequestReader, ReadsRequestsByTheFinerRulesOfHttp) {
+    struct HeadCase {
+        std::string text;
+        int status;  // 0: complete
+        bool keeps = true;
+        std::string target = "/";
+    };
+    const std::string host = "Host: x\r\n";
+    for (const HeadCase& c : std::vector<HeadCase>{
+             // Empty lines before the request line are passed over, and taken.
+             {"\r\nGET / HTTP/1.1\r\n" + host + "\r\n", 0},
+             {"\r\n\r\n\r\nGET / HTTP/1.1\r\n" + host + "\r\n", 0},
+             {"\nGET / HTTP/1.1\r\n" + host + "\r\n", 400},
+             {"\r\n \r\nGET / HTTP/1.1\r\n" + host + "\r\n", 400},
+             // Another major version is not served; a later 1.x is read as 1.1.
+             {"GET / HTTP/2.0\r\n\r\n", 505},
+             {"PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n", 505},
+             {"GET / HTTP/0.9\r\n" + host + "\r\n", 505},
+             {"GET / HTTP/3.0\r\n" + host + "\r\n", 505},
+             {"GET / HTTP/1.2\r\n" + host + "\r\n", 0},
+             {"GET / HTTP/1.9\r\n" + host + "Connection: close\r\n\r\n", 0, false},
+             {"GET / HTTP/1.9\r\n\r\n", 400},  // as 1.1, it names no host
+             {"GET / HTTP/1.\r\n" + host + "\r\n", 400},
+             {"GET / HTTP/11.1\r\n" + host + "\r\n", 400},
+             {"GET / http/1.1\r\n" + host + "\r\n", 400},
+             {"GET / HTTP/1.1x\r\n" + host + "\r\n", 400},
+             {"GET / HTTP/a.1\r\n" + host + "\r\n", 400},
+             {"GET /HTTP/2.0\r\n" + host + "\r\n", 400},
+             // Each form of target with the methods that take it.
+             {"GET http://127.0.0.1:8765/a HTTP/1.1\r\n" + host + "\r\n", 0, true, "http://127.0.0.1:8765/a"},
+             {"GET * HTTP/1.1\r\n" + host + "\r\n", 400},
+             {"OPTIONS * HTTP/1.1\r\n" + host + "\r\n", 0, true, "*"},
+             {"GET 127.0.0.1:8765 HTTP/1.1\r\n" + host + "\r\n", 400},
+             {"CONNECT 127.0.0.1:8765 HTTP/1.1\r\n" + host + "\r\n", 0, true, "127.0.0.1:8765"},
+             {"CONNECT / HTTP/1.1\r\n" + host + "\r\n", 400},
+             {"GET http://user@127.0.0.1:8765/ HTTP/1.1\r\n" + host + "\r\n", 400},
+             {"GET index.html HTTP/1.1\r\n" + host + "\r\n", 400},
+             // Told to wait for "100 Continue", the client is answered at once
+             // instead, and the connection then closes.
+             {"POST / HTTP/1.1\r\n" + host + "Expect: 100-continue\r\nContent-Length: 5\r\n\r\n", 0, false},
+             {"POST / HTTP/1.1\r\n" + host + "Expect: 100-Continue\r\nContent-Length: 5\r\n\r\nabcde", 0, false},
+             {"POST / HTTP/1.1\r\n" + host + "Expect: a=b, 100-continue\r\nContent-Length: 5\r\n\r\n", 0, false},
+             // With no body to wait for, or from HTTP/1.0, the expectation is no matter.
+             {"GET / HTTP/1.1\r\n" + host + "Expect: 100-continue\r\n\r\n", 0},
+             {"POST / HTTP/1.1\r\n" + host + "Expect: 100-continue\r\nContent-Length: 0\r\n\r\n", 0},
+             {"POST / HTTP/1.0\r\nExpect: 100-continue\r\nContent-Length: 5\r\n\r\n", -1},
+             {"POST / HTTP/1.1\r\n" + host + "Expect: 200-ok\r\nContent-Length: 5\r\n\r\n", -1}}) {
+        // Whole, and a byte at a time.
+        for (const std::size_t piece : {std::size_t{1000}, std::size_t{1}}) {
+            RequestReader reader(RequestLimits{});
+            const RequestReader::State state = read_request(reader, c.text, piece);
+            if (c.status == -1) {
+                EXPECT_EQ(state, RequestReader::State::reading) << c.text;  // waits for the body
+            } else if (c.status == 0) {
+                ASSERT_EQ(state, RequestReader::State::complete) << c.text;
+                EXPECT_EQ(reader.keeps_connection(), c.keeps) << c.text;
+                EXPECT_EQ(reader.head().target, c.target) << c.text;
+            } else {
+                ASSERT_EQ(state, RequestReader::State::refused) << c.text;
+                EXPECT_EQ(reader.refusal().status, c.status) << c.text;
+            }
+        }
+    }
+    // What follows the head of a request answered before its body is not taken.
+    RequestReader early(RequestLimits{});
+    const std::string head = "POST / HTTP/1.1\r\n" + host + "Expect: 100-continue\r\nContent-Length: 5\r\n\r\n";
+    EXPECT_EQ(early.take(head + "abcde"), head.size());
+}
+
 TEST(RequestReader, DropsBodiesAndRefusesLongOnes) {
     const RequestLimits limits{64 * 1024, 1000};
     RequestReader small(limits);
@@ -154,12 +239,15 @@ TEST(RequestReader, DropsBodiesAndRefusesLongOnes) {
     EXPECT_EQ(large.refusal().status, 413);
 }
 
-TEST(HttpResponseText, AddsLengthAndConnection) {
+TEST(HttpResponseText, AddsDateLengthAndConnection) {
+    const std::string date = "Sun, 06 Nov 1994 08:49:37 GMT";
     const AssetResponse response{200, "OK", {{"Content-Type", "text/html"}}, {'h', 'i'}};
-    EXPECT_EQ(http_response_head(response, true),
-              "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 2\r\nConnection: keep-alive\r\n\r\n");
-    EXPECT_EQ(http_response_head(bad_request_response(), false),
-              "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(http_response_head(response, true, date),
+              "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nDate: Sun, 06 Nov 1994 08:49:37 GMT\r\n"
+              "Content-Length: 2\r\nConnection: keep-alive\r\n\r\n");
+    EXPECT_EQ(http_response_head(bad_request_response(), false, date),
+              "HTTP/1.1 400 Bad Request\r\nDate: Sun, 06 Nov 1994 08:49:37 GMT\r\nContent-Length: 0\r\n"
+              "Connection: close\r\n\r\n");
 }
 
 int connect_to(std::uint16_t port) {
@@ -172,6 +260,21 @@ int connect_to(std::uint16_t port) {
     // A server that never answers fails the test instead of holding it.
     const timeval patience{20, 0};
     setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    return sock;
+}
+
+// A client with a small receive buffer, which fills after little when it does not read.
+int connect_reading_little(std::uint16_t port) {
+    const int sock = socket(AF_INET, SOCK_STREAM, 0);
+    const int small_buffer = 4096;
+    setsockopt(sock, SOL_SOCKET, SO_RCVBUF, &small_buffer, sizeof small_buffer);
+    const timeval patience{20, 0};
+    setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     return sock;
 }
 
@@ -244,6 +347,15 @@ double cpu_seconds(pid_t pid) {
         }
     }
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// A reply without its "Date" line, which changes from second to second.
+std::string without_date(std::string reply) {
+    const std::size_t date = reply.find("\r\nDate: ");
+    if (date != std::string::npos) {
+        reply.erase(date + 2, reply.find("\r\n", date + 2) - date);
+    }
+    return reply;
 }
 
 const std::string bad_400 = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
@@ -341,7 +453,7 @@ TEST_F(RunningServer, HeadHasNoBodyAndUnreadableRequestsGet400) {
                                 "POST / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
                                 "GET / HTTP/1.1\r\nHost: x\r\nContent-Length: many\r\n\r\n",
                                 "GET / HTTP/1.1\r\nHost: x\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab"}) {
-        EXPECT_EQ(exchange(request), bad_400) << request;
+        EXPECT_EQ(without_date(exchange(request)), bad_400) << request;
     }
 }
 
@@ -377,6 +489,64 @@ TEST_F(RunningServer, RefusesWhatItDoesNotServeAndLabelsWhatItServes) {
     }
 }
 
+// The finer rules of HTTP/1.1, each against a request it answered wrongly
+// before: the status line and one header of the last answer on the connection.
+TEST_F(RunningServer, AnswersByTheFinerRulesOfHttp) {
+    struct FinerCase {
+        std::string request;
+        std::string status_line;
+        std::string header_line;
+    };
+    const std::string own = "127.0.0.1:" + std::to_string(server_->port);
+    const std::string flag = "/development/images/flags/en.svg";
+    const std::string host = "Host: x\r\n";
+    const std::string close = "Connection: close\r\n\r\n";
+    const std::string ok = "HTTP/1.1 200 OK";
+    const std::string svg = "Content-Type: image/svg+xml";
+    for (const FinerCase& c : std::vector<FinerCase>{
+             // A client that waits to be told to send its body hears the answer at once.
+             {"POST / HTTP/1.1\r\n" + host + "Expect: 100-continue\r\nContent-Length: 5\r\n\r\n",
+              "HTTP/1.1 405 Method Not Allowed", "Connection: close"},
+             {"GET " + flag + " HTTP/1.1\r\n" + host + "Expect: 100-continue\r\nContent-Length: 5\r\n\r\n", ok, svg},
+             // The scheme and host of an absolute target in any case; no other origin.
+             {"GET HTTP://" + own + flag + " HTTP/1.1\r\n" + host + close, ok, svg},
+             {"GET http://" + own + flag + " HTTP/1.1\r\n" + host + close, ok, svg},
+             {"GET http://example.com" + flag + " HTTP/1.1\r\nHost: " + own + "\r\n" + close,
+              "HTTP/1.1 421 Misdirected Request", "Content-Length: 0"},
+             // The authority and asterisk forms belong to CONNECT and OPTIONS.
+             {"GET " + own + " HTTP/1.1\r\n" + host + close, "HTTP/1.1 400 Bad Request", "Connection: close"},
+             {"GET * HTTP/1.1\r\n" + host + close, "HTTP/1.1 400 Bad Request", "Connection: close"},
+             // An empty line before a request, or after a body on a kept connection.
+             {"\r\nGET " + flag + " HTTP/1.1\r\n" + host + close, ok, svg},
+             {"POST / HTTP/1.1\r\n" + host + "Content-Length: 2\r\n\r\nab\r\nGET " + flag + " HTTP/1.1\r\n" + host +
+                  close,
+              ok, svg},
+             // HTTP/2 is not spoken here; a later HTTP/1 is read as HTTP/1.1.
+             {"GET / HTTP/2.0\r\n" + host + "\r\n", "HTTP/1.1 505 HTTP Version Not Supported", "Connection: close"},
+             {"PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n", "HTTP/1.1 505 HTTP Version Not Supported", "Content-Length: 0"},
+             {"GET " + flag + " HTTP/1.2\r\n" + host + close, ok, svg}}) {
+        const std::string reply = exchange(c.request);
+        const std::size_t last = std::min(reply.rfind("HTTP/1.1 "), reply.size());
+        const std::string head = reply.substr(last, reply.find("\r\n\r\n", last) + 2 - last);
+        EXPECT_TRUE(head.starts_with(c.status_line + "\r\n")) << c.request << head;
+        EXPECT_NE(head.find("\r\n" + c.header_line + "\r\n"), std::string::npos) << c.request << head;
+    }
+}
+
+// Every answer carries the time it was made, e.g. "Sun, 06 Nov 1994 08:49:37 GMT".
+TEST_F(RunningServer, EveryAnswerIsDated) {
+    const std::regex dated(
+        "\r\nDate: (Mon|Tue|Wed|Thu|Fri|Sat|Sun), [0-9]{2} (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) "
+        "[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2} GMT\r\n");
+    for (const std::string request :
+         {"GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", "HEAD /missing HTTP/1.0\r\n\r\n",
+          "POST / HTTP/1.0\r\n\r\n", "NONSENSE\r\n\r\n"}) {
+        const std::string reply = exchange(request);
+        const std::string head = reply.substr(0, reply.find("\r\n\r\n") + 2);
+        EXPECT_TRUE(std::regex_search(head, dated)) << request << head;
+    }
+}
+
 // The server's limits, each against a request that broke them before.
 const std::string small_file = "/development/js/speech-prompt-config.js";
 
@@ -390,12 +560,12 @@ TEST_F(RunningServer, HeadsUpTo64KiBCountingTheBlankLine) {
              {65'536, "HTTP/1.1 200 OK\r\n"}, {65'537, bad_400}, {66'000, bad_400}, {70'000, bad_400}}) {
         const std::string request = request_of_size(size);
         ASSERT_EQ(request.size(), size);
-        EXPECT_TRUE(exchange(request).starts_with(status)) << size;
+        EXPECT_TRUE(without_date(exchange(request)).starts_with(status)) << size;
     }
 }
 
 TEST_F(RunningServer, BodiesAreDroppedAsTheyStreamAndLongOnesRefused) {
-    EXPECT_EQ(exchange("POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 1099511627776\r\n\r\n"),
+    EXPECT_EQ(without_date(exchange("POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 1099511627776\r\n\r\n")),
               "HTTP/1.1 413 Content Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     // A body at the limit is skipped, and the request after it answered.
     const std::string reply =
@@ -425,7 +595,7 @@ TEST_F(RunningServer, ALongBodyStreamedWholeGets413) {
         reply += got;
     }
     close(sock);
-    EXPECT_EQ(reply, "HTTP/1.1 413 Content Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(without_date(reply), "HTTP/1.1 413 Content Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
 }
 
 TEST_F(RunningServer, AFoldedLineInTwoWritesAndAMissingHostGet400) {
@@ -444,7 +614,7 @@ TEST_F(RunningServer, AFoldedLineInTwoWritesAndAMissingHostGet400) {
             reply += got;
         }
         close(sock);
-        EXPECT_EQ(reply, bad_400) << first << second;
+        EXPECT_EQ(without_date(reply), bad_400) << first << second;
     }
 }
 
@@ -533,6 +703,28 @@ TEST(ServerLimits, ClientsTricklingTheirHeadsGiveWayToNewOnes) {
     }
 }
 
+// 130 clients that asked for the font over and over and never read held
+// every place until the send deadline, 30 s, and every new client got 503.
+TEST(ServerLimits, ClientsThatNeverReadGiveWayToNewOnes) {
+    const SpawnedServer server;
+    std::string requests;
+    for (int request = 0; request < 20; ++request) {
+        requests += "GET /fonts/Andika-Regular.woff2 HTTP/1.1\r\nHost: x\r\n\r\n";
+    }
+    std::vector<int> unread;
+    for (int client = 0; client < 130; ++client) {
+        unread.push_back(connect_reading_little(server.port));
+        send_text(unread.back(), requests);
+    }
+    // Served within moments (the server may need one to fill their buffers),
+    // far within the deadline; the connections that never read still hold.
+    EXPECT_TRUE(answered_again(server.port));
+    EXPECT_TRUE(answered_again(server.port));
+    for (const int sock : unread) {
+        close(sock);
+    }
+}
+
 TEST(ServerLimits, OutOfDescriptorsItRestsAnswersAndRecovers) {
     const SpawnedServer server(32);
     std::vector<int> idle;
@@ -543,13 +735,13 @@ TEST(ServerLimits, OutOfDescriptorsItRestsAnswersAndRecovers) {
     const std::vector<int> told = readable(idle, 1, std::chrono::seconds(10));
     EXPECT_FALSE(told.empty());
     for (const int sock : told) {
-        EXPECT_EQ(read_once(sock), busy_503);
+        EXPECT_EQ(without_date(read_once(sock)), busy_503);
     }
     // Idle while out of descriptors: no accept loop spinning (it used a whole core).
     const double before = cpu_seconds(server.pid);
     std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_LT(cpu_seconds(server.pid) - before, 0.3);
-    EXPECT_EQ(exchange_on(server.port, "GET / HTTP/1.1\r\nHost: x\r\n\r\n"), busy_503);
+    EXPECT_EQ(without_date(exchange_on(server.port, "GET / HTTP/1.1\r\nHost: x\r\n\r\n")), busy_503);
 
     for (const int sock : idle) {
         close(sock);
@@ -579,7 +771,7 @@ protected:
             if (reply.starts_with("HTTP/1.1 200")) {
                 return true;
             }
-            EXPECT_EQ(reply, busy_503);
+            EXPECT_EQ(without_date(reply), busy_503);
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return false;
@@ -607,25 +799,30 @@ TEST_F(ServerDeadlines, AHeadTrickledByteByByteIsCutOff) {
     EXPECT_TRUE(second_client_served());
 }
 
-TEST_F(ServerDeadlines, AClientThatDoesNotReadIsDropped) {
-    const int sock = socket(AF_INET, SOCK_STREAM, 0);
-    const int small_buffer = 4096;
-    setsockopt(sock, SOL_SOCKET, SO_RCVBUF, &small_buffer, sizeof small_buffer);
-    const timeval patience{20, 0};
-    setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(server_.port());
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    send_text(sock, "GET /big HTTP/1.1\r\nHost: x\r\n\r\n");
-    EXPECT_TRUE(second_client_served());
+// How much a client receives until the server closes the connection.
+std::size_t received_until_closed(int sock) {
     std::size_t received = 0;
     for (std::string got; !(got = read_once(sock)).empty();) {
         received += got.size();
     }
-    EXPECT_LT(received, big_body);
     close(sock);
+    return received;
+}
+
+TEST_F(ServerDeadlines, AClientThatDoesNotReadIsDropped) {
+    const int sock = connect_reading_little(server_.port());
+    send_text(sock, "GET /big HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_TRUE(second_client_served());
+    EXPECT_LT(received_until_closed(sock), big_body);
+}
+
+// With no newcomer to give its place to, a client that does not read is
+// dropped at the send deadline all the same.
+TEST_F(ServerDeadlines, AClientThatDoesNotReadIsDroppedAtTheDeadline) {
+    const int sock = connect_reading_little(server_.port());
+    send_text(sock, "GET /big HTTP/1.1\r\nHost: x\r\n\r\n");
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // well past it, however busy the machine
+    EXPECT_LT(received_until_closed(sock), big_body);
 }
 
 }  // namespace

@@ -62,8 +62,8 @@ std::string_view next_line(std::string_view& rest) {
 }
 
 void check(const AssetResponse& response, std::string_view origin, bool development_server = false) {
-    // The development server alone refuses methods, with no body.
-    if (development_server && (response.status == 405 || response.status == 501)) {
+    // The development server alone refuses methods and other origins, with no body.
+    if (development_server && (response.status == 405 || response.status == 501 || response.status == 421)) {
         if (!response.body.empty()) std::abort();
         return;
     }
@@ -98,7 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(answer_site_request(reader.head(), store, dev_origin), dev_origin, true);
         } else if (reader.state() == RequestReader::State::refused) {
             const AssetResponse refusal = reader.refusal();
-            if ((refusal.status != 400 && refusal.status != 413) || !refusal.body.empty()) std::abort();
+            if ((refusal.status != 400 && refusal.status != 413 && refusal.status != 505) || !refusal.body.empty())
+                std::abort();
         }
         return 0;
     }
