@@ -141,6 +141,23 @@ def vowel(path, phone, child=False, average=False):
     wavfile.write(path, tilt(shaped, CHILD_SOURCE_TILT if child or average else SOURCE_TILT), rate, peak=0.9)
 
 
+def all_pole(x, a):
+    """x through 1/A(z): the spectrum of a linear prediction `a` given to x."""
+    out = []
+    for n, v in enumerate(x):
+        out.append(v - sum(a[k] * out[n - k] for k in range(1, min(len(a), n + 1))))
+    return out
+
+
+def continued_noise(x, rate, seconds, seed):
+    """`seconds` of noise with the spectrum and level of the noise `x` (its linear prediction)."""
+    a = prediction_coefficients(x, int(rate / 1000 * ORDER_PER_KHZ) + 2)
+    noise = random.Random(seed)
+    y = all_pole([noise.gauss(0.0, 1.0) for _ in range(int(seconds * rate))], a)
+    scale = math.sqrt(math.fsum(v * v for v in x) / max(len(x), 1) / max(math.fsum(v * v for v in y) / max(len(y), 1), 1e-18))
+    return [v * scale for v in y]
+
+
 def breath(path, rate, seconds, phone):
     """Writes `seconds` of the voiceless breath before the vowel `phone` (the h of "hand")."""
     noise = random.Random(BREATH_SEED)
