@@ -23,9 +23,9 @@ VOWEL_FORMANTS = {
     "aa": (850, 1220, 2810),
     "ah": (760, 1400, 2780),
 }
-# A child's (Peterson & Barney's children, about ten years old): the voice transform's pitch shifter
-# moves a held vowel's formants along with its pitch, so the child's vowel is rebuilt once more after
-# it, on these.
+# A child's (Peterson & Barney's children, about ten years old): a woman's formants raised by the
+# child's transform are not a child's vowel, so the child's vowel is rebuilt once more after it, on
+# these.
 CHILD_VOWEL_FORMANTS = {
     "ae": (1010, 2320, 3320),
     "eh": (690, 2610, 3570),

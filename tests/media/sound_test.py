@@ -90,13 +90,13 @@ LEAST_WORDS_HEARD = 26
 # The child's words alone, heard by the same recogniser at least as often as the teacher's words made
 # a child's by a standard transform (Praat's "Change gender": formants x1.2, pitch 280 Hz), and at
 # least this often: the recogniser was trained on adults, and the same transform of the teacher's
-# words keeps fewer. (Raised in pitch by a pitch shifter after the synthesis, the child's were heard
-# 5 times, the transformed teacher's 3.)
+# words keeps fewer. (It hears 9 of the child's, 3 of the transformed teacher's; raised in pitch by
+# a pitch shifter after the synthesis, the child's were heard 5 times.)
 LEAST_CHILD_WORDS_HEARD = 8
 # How many of its 26 letter sounds a recogniser choosing between each letter's name and its sound
 # must hear as the sound, in each voice. It was trained on adults' read speech, and of the child's 26
-# words alone it hears 3: the child's held i and r it hears as "eye" and "are" (so too an r rebuilt
-# on the formants of a child's r, and an i moved about within a child's spread).
+# words alone it hears 9: the child's held i it hears as "eye" (so too an i moved about within a
+# child's spread).
 LEAST_SOUNDS_HEARD = {"teacher": 26, "learner": 24}
 # Words said alone that begin with a voiced stop, "Good!" among them: a burst after the closure,
 # its high-frequency energy at least this many dB above the closure's within 5 ms.
