@@ -65,6 +65,7 @@ def encode_mp3(wav, mp3):
     run([*LAME_ARGS, wav, mp3])
 
 
-def encode_all(pairs):
-    """Each (wav, mp3): the clip at the course's loudness, as MP3. Returns the levelled WAVs."""
-    return loudness.normalise_and_encode(pairs, encode_mp3)
+def encode_all(pairs, faded=None):
+    """Each (wav, mp3): the clip at the course's loudness, as MP3, those that `faded` marks with their
+    end faded out after the levelling. Returns the levelled WAVs."""
+    return loudness.normalise_and_encode(pairs, encode_mp3, faded)

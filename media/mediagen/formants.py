@@ -23,9 +23,9 @@ VOWEL_FORMANTS = {
     "aa": (850, 1220, 2810),
     "ah": (760, 1400, 2780),
 }
-# A child's (Peterson & Barney's children, about ten years old): the voice transform's pitch shifter
-# moves a held vowel's formants along with its pitch, so the child's vowel is rebuilt once more after
-# it, on these.
+# A child's (Peterson & Barney's children, about ten years old): a woman's formants raised by the
+# child's transform are not a child's vowel, so the child's vowel is rebuilt once more after it, on
+# these.
 CHILD_VOWEL_FORMANTS = {
     "ae": (1010, 2320, 3320),
     "eh": (690, 2610, 3570),
@@ -139,6 +139,23 @@ def vowel(path, phone, child=False, average=False):
         resonances = (VOWEL_FORMANTS if average else LETTER_VOWEL_FORMANTS)[phone] + UPPER_FORMANTS
     shaped = resonate(source, rate, resonances, BANDWIDTHS)
     wavfile.write(path, tilt(shaped, CHILD_SOURCE_TILT if child or average else SOURCE_TILT), rate, peak=0.9)
+
+
+def all_pole(x, a):
+    """x through 1/A(z): the spectrum of a linear prediction `a` given to x."""
+    out = []
+    for n, v in enumerate(x):
+        out.append(v - sum(a[k] * out[n - k] for k in range(1, min(len(a), n + 1))))
+    return out
+
+
+def continued_noise(x, rate, seconds, seed):
+    """`seconds` of noise with the spectrum and level of the noise `x` (its linear prediction)."""
+    a = prediction_coefficients(x, int(rate / 1000 * ORDER_PER_KHZ) + 2)
+    noise = random.Random(seed)
+    y = all_pole([noise.gauss(0.0, 1.0) for _ in range(int(seconds * rate))], a)
+    scale = math.sqrt(math.fsum(v * v for v in x) / max(len(x), 1) / max(math.fsum(v * v for v in y) / max(len(y), 1), 1e-18))
+    return [v * scale for v in y]
 
 
 def breath(path, rate, seconds, phone):

@@ -9,7 +9,8 @@ each segment of the word ends, and the sound is cut from there:
   them (at, Ted, it, odd, up), then rebuilt on their textbook formants (`formants`);
 - stops and other short sounds keep their burst and release, with only the first hundredths of a
   second of the vowel that follows, faded out, so that no "uh" follows them; the silent closure
-  before the burst is dropped; a voiceless stop's aspiration is stretched to a clear length;
+  before the burst is dropped; a voiceless stop's aspiration is continued to a clear length by
+  noise of its own spectrum;
 - a sound of two phones (q is k then w, x is k then s) is cut phone by phone and joined, the first
   raised to a level close to the second's, so its k is heard;
 - an affricate (j) is its release alone, from the end of its closure, raised towards the vowel
@@ -19,8 +20,7 @@ each segment of the word ends, and the sound is cut from there:
 The carrier is said after an article ("a lion", "an it"): the voice breathes the first sound of an
 utterance. z comes from "is a zebra", whose first z is clearly voiced.
 The cut is made in the engine's output, before a voice's transform, so teacher and child say the
-same sound; times are the engine's, and the child's transform makes them a fifth shorter. A voiced
-stop is cut from the synthesis after its pitch has been raised (`shifted_before_cut`).
+same sound; times are the engine's, and the child's transform makes them a fifth shorter.
 """
 import array
 import math
@@ -56,11 +56,11 @@ ONSET_FADE = 0.03
 VOICED_RELEASE = {"b": 0.04, "d": 0.04, "g": 0.04}
 PREVOICING = 0.07
 # The voice's closure voicing dies out some 50 ms before the burst (a silent gap: a b heard as a p),
-# and what there is of it is breathy (in the child's pitch-shifted synthesis, noise). The closure
-# is voiced by a voice bar instead: VOICE_BAR_SECONDS of the lowest harmonics of the voice's own
-# pitch (measured in the middle of the vowel before the stop, the article's), all the closed mouth
-# lets through, their amplitudes falling as VOICE_BAR_HARMONICS, at an RMS level VOICE_BAR_DB under
-# the voicing of the release (from AFTER_BURST seconds after its start), joined to the burst.
+# and what there is of it is breathy. The closure is voiced by a voice bar instead: VOICE_BAR_SECONDS
+# of the lowest harmonics of the voice's own pitch (measured over VOICE_BAR_SOURCE seconds of the
+# voicing after the burst, from AFTER_BURST on), all the closed mouth lets through, their
+# amplitudes falling as VOICE_BAR_HARMONICS, at an RMS level VOICE_BAR_DB under the voicing of the
+# release (from AFTER_BURST seconds after its start), joined to the burst.
 VOICE_BAR_SOURCE = 0.04
 VOICE_BAR_SECONDS = 0.09
 VOICE_BAR_HARMONICS = (1.0, 0.35, 0.12)
@@ -69,11 +69,17 @@ AFTER_BURST = 0.01
 # A voiceless stop's segment ends where the vowel's voicing has begun: its last hundredths are left out.
 VOICELESS_TAIL = 0.045
 # A voiceless stop's release (burst and aspiration) lasts at least this long (0.16 s once the
-# child's transform has shortened it): a shorter one has its aspiration, after the first hundredths
-# of the burst, stretched. The release of a voiced stop is voiced and is not stretched.
+# child's transform has shortened it): a shorter one has its aspiration continued. The release of a
+# voiced stop is voiced and is not lengthened.
 MIN_RELEASE = 0.19
 STRETCHED_RELEASES = {"p", "t", "k"}
 BURST = 0.015
+# A stretcher (sox's tempo) repeats its input in overlapping segments of some 20 ms: the release of a
+# voiceless stop, some 30 ms of which the voice says, came out with its burst once in each (three
+# more bursts 20 ms apart, a rattle). The release is kept as said, and its aspiration (after the
+# burst) continued by noise of the same spectrum and level, crossfaded over ASPIRATION_CROSSFADE.
+ASPIRATION_CROSSFADE = 0.01
+ASPIRATION_SEED = 11
 # In a sound of two phones, the first one's peak stands this far below the second's.
 FIRST_PHONE_DB = -4.0
 # An affricate (the j of jug) is its release alone: from the end of its closure, its burst and
@@ -84,7 +90,7 @@ AFFRICATES = {"jh", "ch"}
 # release (the voice's frication lasts some 60 ms) has its frication, after the burst, stretched to
 # this length, so that the j is heard as long as the other short sounds.
 CLOSURE_FRAME = 0.01
-AFFRICATE_RELEASE = 0.12
+AFFRICATE_RELEASE = 0.14
 # The breath of h, and the seconds it takes to come and go.
 BREATH_SECONDS = 0.32
 BREATH_FADES = ("0.06", "0.16")
@@ -112,23 +118,7 @@ ARTICLES = {"a", "an"}
 # silent (after "a" the voice hums through it). A voiced stop keeps the article and the end of that
 # hum (its closure voicing) before its burst: said alone, the voice does not voice b, d or g at all.
 CLOSURE_FIRST = set("cjkpqt")
-# Held sounds of noise alone: they have no pitch to raise, and a pitch shifter makes noise ring.
-VOICELESS_HELD = {"f", "s", "sh", "th"}
-# A breath and the burst and aspiration of a voiceless stop have no pitch either.
-BREATHS = {"hh"}
 VOICELESS_STOPS = {"p", "t", "k"}
-
-
-def shifted_before_cut(phones):
-    """Whether a voice's pitch is raised in the whole synthesis before the sound is cut from it,
-    rather than in the cut clip: a voiced stop is too short for the pitch shifter, whose analysis
-    spans the whole clip and blurs its closure voicing and release into noise. In the word, the
-    voicing around the burst is shifted with its neighbours and stays voiced."""
-    return bool(phones) and all(phone in VOICED_RELEASE for phone in phones)
-
-
-def pitchless(phones):
-    return all(phone in VOICELESS_HELD | BREATHS | VOICELESS_STOPS for phone in phones)
 
 
 def source_text(words):
@@ -295,17 +285,19 @@ def cut_short(source, segments, index, out, last, joined=False):
     if phone not in STRETCHED_RELEASES or not last or finish - begin >= MIN_RELEASE:
         run(["sox", "-R", source, out, "trim", f"{begin:.4f}", f"={finish:.4f}", *fades])
         return
-    burst, release = out + ".burst.wav", out + ".release.wav"
-    split = begin + BURST
-    factor = (finish - split) / (MIN_RELEASE - BURST)
-    run(["sox", "-R", source, burst, "trim", f"{begin:.4f}", f"={split:.4f}"])
-    run(["sox", "-R", source, release, "trim", f"{split:.4f}", f"={finish:.4f}", "tempo", "-s", f"{factor:.4f}"])
-    # The aspiration at one level, as long as it is stretched: a breath that fades at once leaves a
-    # clip too short to be heard as loud as the others.
-    even_level(release)
-    run(["sox", "-R", burst, release, out, *fades])
-    os.unlink(burst)
-    os.unlink(release)
+    # The aspiration is lengthened by noise of its own spectrum and level (its linear prediction),
+    # faded in over the last ASPIRATION_CROSSFADE of what the voice said.
+    said = out + ".said.wav"
+    run(["sox", "-R", source, said, "trim", f"{begin:.4f}", f"={finish:.4f}"])
+    samples, rate = wavfile.read(said)
+    tail = samples[int((BURST + 0.003) * rate):] or samples
+    fade = min(int(ASPIRATION_CROSSFADE * rate), len(tail))
+    more = formants.continued_noise(tail, rate, MIN_RELEASE - (finish - begin) + fade / rate, ASPIRATION_SEED)
+    joined = samples[:len(samples) - fade] + [a * (1 - (k + 0.5) / fade) + b * (k + 0.5) / fade
+                                              for k, (a, b) in enumerate(zip(samples[len(samples) - fade:], more))] + more[fade:]
+    wavfile.write(said, joined, rate)
+    run(["sox", "-R", said, out, *fades])
+    os.unlink(said)
 
 
 def quietest_time(source, start, end):
@@ -319,19 +311,17 @@ def quietest_time(source, start, end):
     return start + (energies.index(min(energies)) + 0.5) * size / rate
 
 
-def voice_bar(source, segments, index, out):
-    """Writes VOICE_BAR_SECONDS of the voice bar of the stop `segments[index]` to `out`."""
-    start, end = segments[index][1:3]
-    if index > 0 and segments[index - 1][0] in VOWELS:
-        middle = (segments[index - 1][1] + segments[index - 1][2]) / 2
-    else:
-        middle = start + VOICE_BAR_SOURCE / 2
+def voice_bar(source, segments, index, burst, out):
+    """Writes VOICE_BAR_SECONDS of the voice bar of the stop `segments[index]`, whose burst is at
+    `burst`, to `out`: at the pitch of the voicing after the burst, so that the closure and the
+    release are one voice (the article's vowel before the stop lies at another pitch, and the
+    voice's own closure voicing is too faint to measure)."""
     piece = out + ".vowel.wav"
-    run(["sox", "-R", source, piece, "trim", f"{middle - VOICE_BAR_SOURCE / 2:.4f}",
-         f"={middle + VOICE_BAR_SOURCE / 2:.4f}"])
+    start = burst + AFTER_BURST
+    run(["sox", "-R", source, piece, "trim", f"{start:.4f}", f"={start + VOICE_BAR_SOURCE:.4f}"])
     samples, rate = wavfile.read(piece)
     os.unlink(piece)
-    step = 2 * math.pi / periods.period(samples, rate)
+    step = 2 * math.pi / periods.pitch_period(samples, rate)
     wavfile.write(out, [sum(a * math.sin(k * step * n) for k, a in enumerate(VOICE_BAR_HARMONICS, 1))
                         for n in range(int(VOICE_BAR_SECONDS * rate))], rate)
 
@@ -343,7 +333,7 @@ def cut_voiced_stop(source, segments, index, out):
     phone, start, end = segments[index][:3]
     burst = burst_time(source, quietest_time(source, start, end), end, sharp=True)
     bar, levelled, release = out + ".bar.wav", out + ".levelled.wav", out + ".release.wav"
-    voice_bar(source, segments, index, bar)
+    voice_bar(source, segments, index, burst, bar)
     run(["sox", "-R", source, release, "trim", f"{burst - 0.003:.4f}", f"={burst + VOICED_RELEASE[phone]:.4f}"])
     # Levelled against the voicing after the burst: a burst of a millisecond holds most of the energy.
     voicing = out + ".voicing.wav"

@@ -6,7 +6,10 @@ stop, a laugh), and the encoded file is measured again, since the encoder can pu
 ffmpeg does the measuring and the levelling, many clips in one process: starting it costs more than
 the work on a short clip.
 """
+import array
+import math
 import re
+import wave
 
 from .measure import LOUDNESS_FILTER
 from .tools import ToolError, run
@@ -32,9 +35,20 @@ CHUNK = 48
 # down too, leaving a short clip of one burst quiet whatever the gain. Faster (8 ms, two periods of
 # the child's voice) it would distort a voice within its periods.
 BURST_RELEASE_MS = 25
+# The levelling raises the faint end of a short sound by tens of dB, and the limiter holds it at the
+# level of the rest: the fade it was cut with is gone, and the sound stops from speech level within
+# a few ms (the teacher's g from -11 to -32 dBFS). A letter's sound is therefore faded out once
+# more after its levelling, at its natural end (where its silent padding begins): over its last
+# END_FADE_SECONDS it may be no louder than a ceiling that falls evenly in dB, by END_FADE_DB.
+END_FADE_SECONDS = 0.03
+END_FADE_DB = -40.0
+# The level the ceiling holds is measured over this window (s), a few periods of the voice.
+END_FADE_WINDOW = 0.01
 # What a levelled clip depends on, for the cache key.
 RECIPE = (TARGET_LUFS, CEILING_DBTP, LIMIT_DBFS, TOLERANCE_LU, LIMITED_TOLERANCE_LU, "per-clip limit", ATTEMPTS,
           "secant", MIN_RESPONSE, LARGEST_STEP_DB, BURST_RELEASE_MS)
+# ... and a letter's sound, faded at its end.
+END_FADE_RECIPE = ("ceiling", END_FADE_SECONDS, END_FADE_DB, END_FADE_WINDOW)
 BITEXACT = ["-fflags", "+bitexact", "-flags:a", "+bitexact", "-map_metadata", "-1"]
 
 SUMMARY = re.compile(r"\[Parsed_ebur128_(\d+) @ [^\]]*\] Summary:\s+Integrated loudness:\s+I:\s+(\S+) LUFS"
@@ -79,6 +93,35 @@ def level_all(jobs):
         run(["ffmpeg", "-v", "error", "-y", *inputs, "-filter_complex", graph, *outputs])
 
 
+def fade_end(path):
+    """Rewrites a levelled 16-bit mono WAV file with the sound's last END_FADE_SECONDS before its
+    silent padding held under a ceiling that falls evenly in dB, by END_FADE_DB, from the level the
+    sound had before them: a sound that stops at speech level fades out, and one that already fades
+    out faster is left as it is."""
+    with wave.open(path, "rb") as handle:
+        params = handle.getparams()
+        samples = array.array("h", handle.readframes(params.nframes))
+    rate = params.framerate
+    end = next((i + 1 for i in range(len(samples) - 1, -1, -1) if samples[i]), 0)
+    size, half = int(END_FADE_SECONDS * rate), max(1, int(END_FADE_WINDOW * rate / 2))
+    first = max(0, end - size)
+    before = samples[max(0, first - 2 * half):first] or samples[first:first + 1]
+    reference = math.sqrt(math.fsum(v * v for v in before) / len(before))
+    squares = [0.0]
+    for v in samples[max(0, first - half):min(len(samples), end + half)]:
+        squares.append(squares[-1] + v * v)
+    offset = max(0, first - half)
+    for k in range(first, end):
+        lo, hi = max(offset, k - half) - offset, min(len(samples), k + half) - offset
+        level = math.sqrt((squares[hi] - squares[lo]) / max(hi - lo, 1))
+        ceiling = reference * 10 ** (END_FADE_DB * (k - first) / size / 20)
+        if level > ceiling:
+            samples[k] = int(round(samples[k] * ceiling / level))
+    with wave.open(path, "wb") as handle:
+        handle.setparams(params)
+        handle.writeframes(samples.tobytes())
+
+
 def response(tried):
     """How many LU the clip's loudness rose per dB of gain over its last two (gain, loudness) tries:
     1 for a clip the limiter leaves alone, far less for a clip of one loud burst (a stop), whose
@@ -89,9 +132,18 @@ def response(tried):
     return min(1.0, max(MIN_RESPONSE, (l1 - l0) / (g1 - g0)))
 
 
-def normalise_and_encode(pairs, encode):
+def normalise_and_encode(pairs, encode, faded=None):
     """Brings every (wav, mp3) pair's WAV to the target loudness and encodes it with `encode(wav, mp3)`
-    within the ceiling. Returns the levelled WAV of each pair (what the MP3 was encoded from)."""
+    within the ceiling; each pair that `faded` (a list of flags) marks has its end faded out after the
+    levelling (`fade_end`). Returns the levelled WAV of each pair (what the MP3 was encoded from)."""
+    faded = faded or [False] * len(pairs)
+
+    def level_and_fade(jobs):
+        level_all(jobs)
+        for _, out, _, _ in jobs:
+            if faded[levelled.index(out)]:
+                fade_end(out)
+
     levelled = [wav[:-4] + ".level.wav" for wav, _ in pairs]
     gains = []
     for (wav, _), (level, _) in zip(pairs, measure_all([wav for wav, _ in pairs])):
@@ -102,7 +154,7 @@ def normalise_and_encode(pairs, encode):
     tried = [[] for _ in pairs]
     pending = list(range(len(pairs)))
     for _ in range(ATTEMPTS):
-        level_all([(pairs[i][0], levelled[i], gains[i], limits[i]) for i in pending])
+        level_and_fade([(pairs[i][0], levelled[i], gains[i], limits[i]) for i in pending])
         for i in pending:
             encode(levelled[i], pairs[i][1])
         still = []
@@ -127,7 +179,7 @@ def normalise_and_encode(pairs, encode):
     # A clip still over the ceiling gives up loudness for its peak: the gain comes down by the excess.
     over = [(i, peak) for i, peak in still if peak > CEILING_DBTP]
     if over:
-        level_all([(pairs[i][0], levelled[i], gains[i] - (peak - CEILING_DBTP + 0.3), limits[i]) for i, peak in over])
+        level_and_fade([(pairs[i][0], levelled[i], gains[i] - (peak - CEILING_DBTP + 0.3), limits[i]) for i, peak in over])
         for i, _ in over:
             encode(levelled[i], pairs[i][1])
         measured = measure_all([pairs[i][1] for i, _ in over])

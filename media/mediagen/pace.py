@@ -18,7 +18,7 @@ import os
 from . import transients, wavfile
 from .citation import cut, stressed_vowel, word_segments
 from .tools import run
-from .voices import engine_rate
+from .voices import engine_options, engine_rate
 
 # How long women say each vowel in a word said alone (ms; Hillenbrand, Getty, Clark & Wheeler 1995,
 # Table I: /hVd/ words read from a list), festival's phone names. The diphthongs were not measured
@@ -139,10 +139,10 @@ def read_options(path):
 def say_slowly(options, labels_path, segments, word, speaker, wav):
     """Writes to `wav` the engine's speech for festival's labels, said at the teacher's pace, with
     `word`, the last word said, slowed until it is heard as long as its stressed vowel said alone
-    and, for the child, slower by the voices' rates; returns the segments at their new times."""
+    and, for the child, slower by the voices' rates and at the child's pitch; returns the segments at their new times."""
     first, last = word_segments(segments, word)
     labels = read_labels(labels_path)
     factor = slowing(options, labels, segments, word, wav + ".trial") * slower_than_teacher(speaker)
     labels = lengthened(labels, first, last, factor)
-    synthesise(options, labels, wav)
+    synthesise(options + engine_options(speaker), labels, wav)
     return retimed(segments, labels)

@@ -30,6 +30,23 @@ def period(samples, rate):
     return max(range(shortest, longest + 1), key=lambda lag: correlation(samples, lag, length))
 
 
+def pitch_period(samples, rate, share=0.9):
+    """The pitch period in samples, guarded against the period's multiples: the shortest lag within
+    PITCH_RANGE whose correlation reaches `share` of the strongest (two periods of a high voice
+    correlate as well as one, and a child's 280 Hz was read as 134 Hz)."""
+    shortest, longest = int(rate / PITCH_RANGE[1]), int(rate / PITCH_RANGE[0])
+    longest = min(longest, len(samples) // 2)
+    length = len(samples) - longest
+    scores = {lag: correlation(samples, lag, length) for lag in range(shortest, longest + 1)}
+    best = max(scores.values())
+    candidates = [lag for lag, score in scores.items() if score >= share * best]
+    # The first lag that clears the bar, moved to the top of its peak.
+    lag = candidates[0]
+    while lag + 1 in scores and scores[lag + 1] > scores[lag]:
+        lag += 1
+    return lag
+
+
 def lengthen(samples, rate, seconds):
     """`samples` followed by as many repetitions of its loop as make it at least `seconds` long."""
     size = period(samples, rate)

@@ -10,7 +10,11 @@ from . import audio, loudness
 from .cache import content_key, file_digest, move_into_cache
 from .tools import run
 
-RECIPE = "sounds-3"
+RECIPE = "sounds-4"
+# A bell begins after this much silence, struck with a rise of ATTACK_SECONDS: a clip that starts at
+# its first sample at the level of the strike clicks.
+LEAD_SECONDS = 0.01
+ATTACK_SECONDS = 0.002
 # Modes of a free metal bar: the glockenspiel's slightly inharmonic, bright ring.
 PARTIALS = [(1.0, 0.5, 1.0), (2.0, 0.18, 1.6), (2.756, 0.25, 2.2), (5.404, 0.1, 3.6), (8.933, 0.06, 5.0)]
 
@@ -24,7 +28,7 @@ class BellItem:
         self.length = length
         self.ring = ring
         self.notes = notes
-        self.key = content_key(RECIPE, tools, "bell", PARTIALS, length, ring, notes, audio.LAME_ARGS,
+        self.key = content_key(RECIPE, tools, "bell", PARTIALS, LEAD_SECONDS, ATTACK_SECONDS, length, ring, notes, audio.LAME_ARGS,
                                loudness.RECIPE)
 
     def render(self, path):
@@ -32,7 +36,7 @@ class BellItem:
         count = int(round(self.length * rate))
         samples = [0.0] * count
         for start, freq, level in self.notes:
-            first = int(round(start * rate))
+            first = int(round((start + LEAD_SECONDS) * rate))
             for ratio, amp, damping in PARTIALS:
                 f = freq * ratio
                 if f > 16000:
@@ -41,7 +45,7 @@ class BellItem:
                 decay = math.exp(-damping / (self.ring * rate))
                 gain = amp * level
                 for n in range(first, count):
-                    attack = min(1.0, (n - first) / (0.002 * rate))
+                    attack = min(1.0, (n - first) / (ATTACK_SECONDS * rate))
                     samples[n] += gain * attack * math.sin(step * (n - first))
                     gain *= decay
         tail = int(0.06 * rate)

@@ -7,9 +7,9 @@ from concurrent.futures import ThreadPoolExecutor
 from . import audio, citation, formants, letters, loudness, pace, periods, phonemes, transients
 from .cache import content_key, move_into_cache
 from .tools import run
-from .voices import FESTIVAL_VOICE, VOICES, engine_rate, recipe, shift_pitch_all, transform_all
+from .voices import FESTIVAL_VOICE, VOICES, engine_options, engine_rate, recipe, said_by_engine, transform_all
 
-RECIPE = "speech-9"
+RECIPE = "speech-10"
 # " | " in a text splits it into parts spoken apart: each is trimmed, and `gap` seconds of silence
 # stand between them (a letter's sound, then its word; the sentences of a long speech).
 PART_SEPARATOR = " | "
@@ -18,9 +18,9 @@ DEFAULT_GAP = 0.45
 LETTER_RECIPE = (letters.HELD_RATE, letters.SHORT_RATE, letters.EDGE, letters.HOLD_SECONDS, letters.HOLD_TAIL, letters.HOLD_FADES,
                  sorted(letters.VOWEL_ONSET.items()), letters.ONSET_FADE, sorted(letters.VOICED_RELEASE.items()),
                  letters.VOICELESS_TAIL, letters.PREVOICING, sorted(letters.CLOSURE_FIRST), letters.MIN_RELEASE,
-                 sorted(letters.STRETCHED_RELEASES), letters.BURST, letters.BURST_SHARE, "aspiration evened", letters.EVEN_STEP,
+                 sorted(letters.STRETCHED_RELEASES), letters.BURST, letters.BURST_SHARE, "aspiration continued", letters.ASPIRATION_CROSSFADE, letters.ASPIRATION_SEED, letters.EVEN_STEP,
                  letters.EVEN_MAX_GAIN, letters.LONGEST_SEGMENTS, letters.GLIDE_SECONDS, sorted(letters.VOICELESS_STOPS), sorted(letters.GLIDES), sorted(letters.STOPS), letters.FIRST_PHONE_DB, letters.BREATH_SECONDS,
-                 letters.BREATH_FADES, letters.Z_HISS_DB, sorted(letters.AFFRICATES), letters.CLOSURE_FRAME, letters.AFFRICATE_RELEASE, "voice bar", letters.VOICE_BAR_SOURCE, letters.VOICE_BAR_SECONDS, "child vowel first rebuilt on the averages", letters.VOICE_BAR_HARMONICS, letters.VOICE_BAR_DB, letters.AFTER_BURST, formants.RECIPE, letters.SHORTEST_STRETCHED, periods.RECIPE)
+                 letters.BREATH_FADES, letters.Z_HISS_DB, sorted(letters.AFFRICATES), letters.CLOSURE_FRAME, letters.AFFRICATE_RELEASE, "voice bar at the release's pitch", letters.VOICE_BAR_SOURCE, letters.VOICE_BAR_SECONDS, "child vowel first rebuilt on the averages", letters.VOICE_BAR_HARMONICS, letters.VOICE_BAR_DB, letters.AFTER_BURST, formants.RECIPE, letters.SHORTEST_STRETCHED, periods.RECIPE)
 
 
 def scheme_string(text):
@@ -63,19 +63,14 @@ class SpeechItem:
             else:
                 spoken, lexicon = phonemes.expand(part)
                 self.parts.append(("say", spoken, lexicon))
-        # A clip of voiceless noise alone keeps the voice's formants but has no pitch to shift.
-        self.pitched = not (len(self.parts) == 1 and self.parts[0][0] == "cut" and letters.pitchless(self.parts[0][1]))
+        # A letter's sound alone is faded out at its end once more after its levelling.
+        self.letter = len(self.parts) == 1 and self.parts[0][0] == "cut"
         # A child's lone short vowel is rebuilt on a child's formants once its pitch is raised.
         self.child_vowel = (speaker == "child" and len(self.parts) == 1 and self.parts[0][0] == "cut"
                             and len(self.parts[0][1]) == 1 and self.parts[0][1][0] in formants.CHILD_VOWEL_FORMANTS)
-        # A voiced stop, and a word said alone, have their pitch raised in the whole synthesis they
-        # are cut from: the shifter would blur the stop, or the closure the word begins with.
-        self.shifted_before_cut = (self.pitched and VOICES[speaker]["pitch"] != 1.0 and len(self.parts) == 1
-                                   and (self.parts[0][0] == "word" or (self.parts[0][0] == "cut"
-                                        and letters.shifted_before_cut(self.parts[0][1]))))
-        self.key = content_key(RECIPE, tools, recipe(speaker), self.pitched, self.shifted_before_cut, self.child_vowel, self.rate, self.parts, length, gap,
+        self.key = content_key(RECIPE, tools, recipe(speaker), self.child_vowel, self.rate, self.parts, length, gap,
                                LETTER_RECIPE if source else None, (citation.RECIPE, pace.RECIPE) if alone else None,
-                               transients.RECIPE, loudness.RECIPE,
+                               transients.RECIPE, loudness.RECIPE, loudness.END_FADE_RECIPE if self.letter else None,
                                audio.LAME_ARGS, audio.TRIM, audio.PAD)
 
 
@@ -111,15 +106,20 @@ def festival_script(jobs, lexicon, engine_options=None):
 def synthesise(items, scratch):
     """Runs one festival process for all the items; returns each item's raw engine output, its
     parts joined."""
-    jobs, lexicon, plans = [], [], []
+    jobs, lexicon, plans, relabelled = [], [], [], []
     for n, item in enumerate(items):
         files = []
         for i, part in enumerate(item.parts):
             base = os.path.join(scratch, f"u{n}.part{i}")
+            # Festival's own module cannot raise the pitch: it gives the labels, the engine the speech.
+            by_engine = said_by_engine(item.speaker)
             if part[0] == "cut":
                 _, phones, word, said = part
-                jobs.append((said, letters.rate_for(phones), base + ".source.wav", base + ".seg", None))
+                jobs.append((said, letters.rate_for(phones), None if by_engine else base + ".source.wav",
+                             base + ".seg", base + ".lab" if by_engine else None))
                 files.append(("cut", base, phones, word))
+                if by_engine:
+                    relabelled.append((item.speaker, base + ".lab", base + ".source.wav"))
             elif part[0] == "word":
                 # Festival gives the labels and their durations; the engine says the word from them.
                 _, word, said = part
@@ -128,15 +128,20 @@ def synthesise(items, scratch):
             else:
                 _, spoken, entries = part
                 lexicon += entries
-                jobs.append((spoken, item.rate, base + ".wav", None, None))
+                jobs.append((spoken, item.rate, None if by_engine else base + ".wav", None,
+                             base + ".lab" if by_engine else None))
                 files.append(("say", base))
+                if by_engine:
+                    relabelled.append((item.speaker, base + ".lab", base + ".wav"))
         plans.append(files)
     script = os.path.join(scratch, "batch.scm")
-    engine_options = os.path.join(scratch, "engine-options")
+    options_path = os.path.join(scratch, "engine-options")
     with open(script, "w", encoding="utf-8") as handle:
-        handle.write(festival_script(jobs, lexicon, engine_options))
+        handle.write(festival_script(jobs, lexicon, options_path))
     run(["festival", "--batch", script])
-    options = pace.read_options(engine_options)
+    options = pace.read_options(options_path)
+    for speaker, labels, wav in relabelled:
+        pace.synthesise(options + engine_options(speaker), pace.read_labels(labels), wav)
     segments = {}
     for item, files in zip(items, plans):
         for entry in files:
@@ -144,15 +149,9 @@ def synthesise(items, scratch):
                 _, base, word = entry
                 segments[base] = pace.say_slowly(options, base + ".lab", letters.read_segments(base + ".seg"),
                                                  word, item.speaker, base + ".source.wav")
-    for wav in [job[2] for job in jobs if job[2]] + [base + ".source.wav" for base in segments]:
+    saved = [job[2] for job in jobs if job[2]] + [wav for _, _, wav in relabelled]
+    for wav in saved + [base + ".source.wav" for base in segments]:
         transients.tame(wav)
-    shift_pitch_all([(item.speaker, base + ".source.wav", base + ".source.wav.pitch.wav")
-                     for item, files in zip(items, plans) if item.shifted_before_cut
-                     for _, base, *_ in files])
-    for item, files in zip(items, plans):
-        if item.shifted_before_cut:
-            for _, base, *_ in files:
-                os.replace(base + ".source.wav.pitch.wav", base + ".source.wav")
     raws = []
     for n, (item, files) in enumerate(zip(items, plans)):
         wavs = []
@@ -192,8 +191,7 @@ def render(items, scratch):
     """Synthesises, shapes and fits the items; returns each one's WAV before levelling."""
     raws = synthesise(items, scratch)
     bases = [os.path.join(scratch, f"u{n}") for n in range(len(items))]
-    transform_all([(item.speaker, raw, base + ".voiced.wav", item.pitched and not item.shifted_before_cut)
-                   for item, raw, base in zip(items, raws, bases)])
+    transform_all([(item.speaker, raw, base + ".voiced.wav") for item, raw, base in zip(items, raws, bases)])
     finals = []
     for item, base in zip(items, bases):
         if item.child_vowel:
@@ -214,7 +212,7 @@ def produce_batch(items, cache):
     try:
         wavs = render(items, scratch)
         mp3s = [os.path.join(scratch, item.key + ".mp3") for item in items]
-        audio.encode_all(list(zip(wavs, mp3s)))
+        audio.encode_all(list(zip(wavs, mp3s)), [item.letter for item in items])
         for item, mp3 in zip(items, mp3s):
             move_into_cache(mp3, cache.path(item.key, item.ext))
     finally:

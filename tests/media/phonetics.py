@@ -186,12 +186,38 @@ def burst_frame(x, rate=RATE, above=2000.0, relative=False):
     return int(np.argmax(high))
 
 
+def later_bursts(x, rate=44100, frame=0.002, settle=0.02, before=0.01, rise_db=10.0, floor_db=-30.0):
+    """The times (s) of noise bursts after a stop's first one: 2 ms frames whose high-frequency
+    energy (of the sample-to-sample differences) rises `rise_db` above the mean level (dB) of the
+    `before` seconds before them, from `settle` seconds after the first burst on (the burst itself
+    and its first frication), among frames within `floor_db` of the loudest. Aspiration is noise
+    of a slowly changing level; a burst repeated every 20 ms, a stretcher's copies of the first,
+    is heard as a rattle."""
+    steps = np.diff(x)
+    size = int(frame * rate)
+    count = len(steps) // size
+    energy = np.sum(steps[:count * size].reshape(count, size) ** 2, axis=1) + 1e-15
+    level = 10 * np.log10(energy / energy.max())
+    first = int(np.nonzero(level > -10.0)[0][0])
+    reach = int(before / frame)
+    return [round(k * frame, 3) for k in range(max(first + int(settle / frame), reach), count)
+            if level[k] > floor_db and level[k] - level[k - reach:k].mean() > rise_db]
+
+
 def voicing_after_burst(x, floor_db=-20.0):
     """Seconds from a stop's release to the end of the last voiced frame after it within `floor_db`
     of the loudest (a vowel after the stop, an "uh", is as loud as that)."""
     burst = burst_frame(x, relative=True)
     voiced = np.nonzero(voicing(x, floor_db=floor_db)[burst:])[0]
     return 0.0 if len(voiced) == 0 else (voiced[-1] + 1) * FRAME
+
+
+def closure_pitch(x):
+    """The median pitch (Hz) of a voiced stop's closure: of the voiced frames before its burst, 0
+    for none."""
+    track = pitch_track(x)[:burst_frame(x, relative=True)]
+    voiced = track[track > 0]
+    return float(np.median(voiced)) if len(voiced) else 0.0
 
 
 def leading_voicing_seconds(x, floor_db=-30.0):

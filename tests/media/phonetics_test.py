@@ -13,7 +13,7 @@ import numpy as np
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from phonetics import (bark, bark_distance, creaky_seconds, envelope_formants, formants,  # noqa: E402
-                       praat_formants, release_rise_db)
+                       later_bursts, praat_formants, release_rise_db)
 from sound_measures import RATE  # noqa: E402
 
 
@@ -120,6 +120,26 @@ class Release(unittest.TestCase):
                     self.assertGreater(rise, 25.0)
                 else:
                     self.assertLess(rise, 10.0)
+
+
+class Bursts(unittest.TestCase):
+    def test_a_stop_with_its_aspiration_has_one_burst_and_one_with_copies_has_more(self):
+        """A burst, then aspiration fading slowly; against the same with the burst's copies 20 ms
+        apart in it (a stretcher's segments), and a burst alone."""
+        rate = 44100
+        noise = np.random.default_rng(5).standard_normal
+        burst = noise(int(0.01 * rate)) * np.linspace(1, 0.3, int(0.01 * rate))
+        aspiration = noise(int(0.15 * rate)) * np.linspace(0.3, 0.1, int(0.15 * rate))
+        copied = aspiration.copy()
+        for at in (0.03, 0.05, 0.07):
+            start = int(at * rate)
+            copied[start:start + len(burst)] += burst
+        silence = np.zeros(int(0.05 * rate))
+        cases = [("aspirated", aspiration, False), ("copies", copied, True), ("alone", np.zeros(int(0.1 * rate)), False)]
+        for name, after, repeated in cases:
+            with self.subTest(stop=name):
+                found = later_bursts(np.concatenate([silence, burst, after, silence]), rate)
+                self.assertEqual(bool(found), repeated, found)
 
 
 if __name__ == "__main__":

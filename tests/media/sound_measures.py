@@ -164,3 +164,13 @@ def edge_steps(x, rate, floor_dbfs=-50.0, within=0.00025):
         above = np.nonzero(np.abs(y) > floor)[0]
         return 0.0 if len(above) == 0 else float(np.abs(y[above[0]:above[0] + reach]).max())
     return step(x), step(x[::-1])
+
+
+def end_fall_db(x, rate, window=0.005, floor_dbfs=-50.0, step=0.001):
+    """How far the sound falls in its last `window` seconds (dB): the RMS level of the window before
+    them against theirs, where the sound ends with its last `step` above `floor_dbfs` (RMS: a stray
+    sample of the encoder's noise is not the sound). A sound that fades out falls by a few dB
+    there; one cut off at speech level falls to silence at once."""
+    loud = np.nonzero(np.sqrt(np.mean(frames(x, rate, step) ** 2, axis=1)) > 10 ** (floor_dbfs / 20))[0]
+    end, size = (loud[-1] + 1) * int(step * rate), int(window * rate)
+    return dbfs(x[max(0, end - 2 * size):end - size]) - dbfs(x[end - size:end])

@@ -13,6 +13,7 @@ import itertools
 import math
 import os
 import sys
+import tempfile
 import unittest
 from concurrent.futures import ThreadPoolExecutor
 
@@ -25,11 +26,12 @@ PROJECT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(PROJECT, "media"))
 from mediagen.catalogue import lesson_words  # noqa: E402
 from mediagen.loudness import measure_all  # noqa: E402  ffmpeg's EBU R128 meter, clips padded
-from phonetics import (band_levels_db, bark_distance, creaky_seconds, leading_voicing_seconds, praat_formants, envelope_formants, formants, lead_in_db,  # noqa: E402
-                       release_rise_db, voicing, voicing_after_burst, worst_click_db)
+from phonetics import (band_levels_db, bark_distance, closure_pitch, creaky_seconds, leading_voicing_seconds, praat_formants, envelope_formants, formants, lead_in_db,  # noqa: E402
+                       later_bursts, release_rise_db, voicing, voicing_after_burst, worst_click_db)
+import child_transform  # noqa: E402  Praat's standard child transform
 import letter_names  # noqa: E402
 from recogniser import recognise_all, recognise_each  # noqa: E402
-from sound_measures import (RATE, audible_seconds, decode_many, edge_steps, envelope_db, noise_share,  # noqa: E402
+from sound_measures import (RATE, audible_seconds, dbfs, decode_many, edge_steps, end_fall_db, envelope_db, noise_share,  # noqa: E402
                             padding_dbfs, pitches, silent_gaps, steady_seconds, voiced_share)
 from word_lengths import STRESSED_VOWELS, least_seconds  # noqa: E402
 
@@ -57,6 +59,10 @@ STOPS, STOP_RELEASE_SECONDS, MOST_VOICING_AFTER_BURST = "bcdgkpt", 0.03, 0.05
 # b, d and g are voiced through a closure at least this long before their burst.
 VOICED_STOPS, SHORTEST_VOICED_CLOSURE = "bdg", 0.04
 PADDING_SECONDS, QUIETEST_PADDING_DBFS, LARGEST_EDGE_STEP = (0.03, 0.06), -50.0, 0.1
+# ... and fades out at its end: in its last 5 ms it falls by at most this much.
+LARGEST_END_FALL_DB = 12.0
+# A bell is struck after a few ms of silence, not at the clip's first sample.
+BELL_SILENCE_SECONDS = 0.005
 # Average formants F1, F2 (Hz) of American English short vowels spoken by women, Peterson & Barney
 # (1952): the a of at, e of Ed, i of it, o of odd (US), u of up.
 WOMAN_VOWELS = {"a": (860, 2050), "e": (610, 2330), "i": (430, 2480), "o": (850, 1220), "u": (760, 1400)}
@@ -75,14 +81,22 @@ LEAST_VOWEL_BARK = 1.2
 # A voice's modal pitch, below 60 % of which a sound's last part is creaky.
 MODAL_PITCH_HZ = {"teacher": 175.0, "learner": 271.0}
 MOST_CREAK_SECONDS, CREAK_TAIL_SECONDS = 0.02, 0.15
+# A voiced stop's closure is voiced at about the voice's pitch, as its release is.
+CLOSURE_PITCH_TOLERANCE = 0.2
 # The course's 26 words as a recogniser's dictionary spells them, and how many of them a recogniser
 # with only them to choose from must hear: all of them.
 WORDS = [record["word"].replace("-", " ") for record in lesson_words(PROJECT)]
 LEAST_WORDS_HEARD = 26
+# The child's words alone, heard by the same recogniser at least as often as the teacher's words made
+# a child's by a standard transform (Praat's "Change gender": formants x1.2, pitch 280 Hz), and at
+# least this often: the recogniser was trained on adults, and the same transform of the teacher's
+# words keeps fewer. (It hears 9 of the child's, 3 of the transformed teacher's; raised in pitch by
+# a pitch shifter after the synthesis, the child's were heard 5 times.)
+LEAST_CHILD_WORDS_HEARD = 8
 # How many of its 26 letter sounds a recogniser choosing between each letter's name and its sound
 # must hear as the sound, in each voice. It was trained on adults' read speech, and of the child's 26
-# words alone it hears 3: the child's held i and r it hears as "eye" and "are" (so too an r rebuilt
-# on the formants of a child's r, and an i moved about within a child's spread).
+# words alone it hears 9: the child's held i it hears as "eye" (so too an i moved about within a
+# child's spread).
 LEAST_SOUNDS_HEARD = {"teacher": 26, "learner": 24}
 # Words said alone that begin with a voiced stop, "Good!" among them: a burst after the closure,
 # its high-frequency energy at least this many dB above the closure's within 5 ms.
@@ -192,6 +206,19 @@ class ChildVoice(unittest.TestCase):
         found = [p for ps in in_parallel(pitches, decode_all(paths)) for p in ps]
         self.assertGreaterEqual(np.median(found), CHILD_MEDIAN_PITCH_HZ)
 
+    def test_child_words_are_heard_as_often_as_a_standard_child_transform_of_the_teachers(self):
+        def heard(paths):
+            said = recognise_all(paths, WORDS)
+            return {word for word, got in zip(WORDS, said) if got == word}
+        files = [word.replace(" ", "-") + ".mp3" for word in WORDS]
+        child = heard([os.path.join(AUDIO, "learner/word-only", name) for name in files])
+        with tempfile.TemporaryDirectory() as folder:
+            standard = heard(child_transform.transform_all(
+                [os.path.join(AUDIO, "teacher/words_only", name) for name in files], folder))
+        summary = f"child {len(child)}: {sorted(child)}; transformed teacher {len(standard)}: {sorted(standard)}"
+        self.assertGreaterEqual(len(child), len(standard), summary)
+        self.assertGreaterEqual(len(child), LEAST_CHILD_WORDS_HEARD, summary)
+
     def test_child_is_slower_than_the_teacher_on_the_same_text(self):
         words = sorted(os.listdir(os.path.join(AUDIO, "learner/this-is")))
         pairs = SAME_TEXT + [(f"teacher/this-is/{n}", f"learner/this-is/{n}") for n in words]
@@ -200,6 +227,16 @@ class ChildVoice(unittest.TestCase):
             with self.subTest(clip=child):
                 ratio = audible_seconds(clip(child), -40) / audible_seconds(clip(teacher), -40)
                 self.assertGreaterEqual(ratio, CHILD_LENGTH_RATIO)
+
+
+class Bells(unittest.TestCase):
+    def test_bells_start_from_silence(self):
+        folder = os.path.join(AUDIO, "sounds")
+        for name in sorted(n for n in os.listdir(folder) if n.endswith("-bell.mp3")):
+            with self.subTest(bell=name):
+                x = clip(f"sounds/{name}", 44100)
+                self.assertLessEqual(dbfs(x[:int(BELL_SILENCE_SECONDS * 44100)]), QUIETEST_PADDING_DBFS)
+                self.assertLessEqual(edge_steps(x, 44100)[0], LARGEST_EDGE_STEP)
 
 
 class Farewell(unittest.TestCase):
@@ -223,6 +260,13 @@ class LetterSounds(unittest.TestCase):
                     head, tail = padding_dbfs(x, 44100, *PADDING_SECONDS)
                     self.assertLessEqual(max(head, tail), QUIETEST_PADDING_DBFS, (head, tail))
                     self.assertLessEqual(max(edge_steps(x, 44100)), LARGEST_EDGE_STEP, edge_steps(x, 44100))
+
+    def test_the_sound_fades_out_at_its_end(self):
+        for voice in ("teacher", "learner"):
+            for letter in HELD + SHORT:
+                with self.subTest(voice=voice, letter=letter):
+                    self.assertLessEqual(end_fall_db(clip(f"{voice}/characters/{letter}.mp3", 44100), 44100),
+                                         LARGEST_END_FALL_DB)
 
     def test_each_sound_is_one_sound_without_a_silence_inside(self):
         """No sound falls silent inside (the j once was a d, a pause and then a hiss)."""
@@ -340,12 +384,25 @@ class PhoneticTargets(unittest.TestCase):
                     self.assertLessEqual(voicing_after_burst(clip(f"{voice}/characters/{letter}.mp3")),
                                          MOST_VOICING_AFTER_BURST + 1e-9)
 
+    def test_voiceless_stops_have_one_burst(self):
+        for voice in ("teacher", "learner"):
+            for letter in "ckpt":
+                with self.subTest(voice=voice, letter=letter):
+                    self.assertEqual(later_bursts(clip(f"{voice}/characters/{letter}.mp3", 44100)), [])
+
     def test_voiced_stops_are_voiced_through_their_closure(self):
         for voice in ("teacher", "learner"):
             for letter in VOICED_STOPS:
                 with self.subTest(voice=voice, letter=letter):
                     self.assertGreaterEqual(leading_voicing_seconds(clip(f"{voice}/characters/{letter}.mp3")),
                                             SHORTEST_VOICED_CLOSURE - 1e-9)
+
+    def test_voiced_stops_are_voiced_at_the_voices_pitch(self):
+        for voice, modal in MODAL_PITCH_HZ.items():
+            for letter in VOICED_STOPS:
+                with self.subTest(voice=voice, letter=letter):
+                    pitch = closure_pitch(clip(f"{voice}/characters/{letter}.mp3"))
+                    self.assertLess(abs(pitch / modal - 1), CLOSURE_PITCH_TOLERANCE, pitch)
 
     def test_h_is_a_breath_without_voice(self):
         for voice in ("teacher", "learner"):
