@@ -16,7 +16,7 @@
 #include "context/access/call_check.hpp"
 #include "context/access/command_groups.hpp"
 #include "context/app_context.hpp"
-#include "src/shell/kept_local_storage.hpp"
+#include "src/shell/learner_records/kept_local_storage.hpp"
 
 typedef struct _GtkApplication GtkApplication;
 typedef struct _GtkWidget GtkWidget;

@@ -3,7 +3,7 @@
 #include "context/host_configuration.hpp"
 #include "src/shell/external_links.hpp"
 #include "src/shell/permissions.hpp"
-#include "src/shell/storage_writes_at_close.hpp"
+#include "src/shell/learner_records/storage_writes_at_close.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>

@@ -3,8 +3,8 @@
 // and what the copy becomes at the end of a run.
 // (tests/host/kept-storage.test.sh runs the same cases with the real web view.)
 
-#include "src/shell/kept_local_storage.hpp"
-#include "src/shell/local_storage_database.hpp"
+#include "src/shell/learner_records/kept_local_storage.hpp"
+#include "src/shell/learner_records/local_storage_database.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

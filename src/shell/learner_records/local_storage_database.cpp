@@ -1,4 +1,4 @@
-#include "src/shell/local_storage_database.hpp"
+#include "src/shell/learner_records/local_storage_database.hpp"
 
 #include <glib.h>
 #include <sqlite3.h>

@@ -1,4 +1,4 @@
-#include "src/shell/webkit_processes.hpp"
+#include "src/shell/learner_records/webkit_processes.hpp"
 
 #include <glib.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
-#include "src/shell/profile_write_check.hpp"
+#include "src/shell/learner_records/profile_write_check.hpp"
 
-#include "src/shell/local_storage_database.hpp"
+#include "src/shell/learner_records/local_storage_database.hpp"
 
 #include <fcntl.h>
 #include <sys/statvfs.h>

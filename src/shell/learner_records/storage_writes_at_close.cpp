@@ -1,4 +1,4 @@
-#include "src/shell/storage_writes_at_close.hpp"
+#include "src/shell/learner_records/storage_writes_at_close.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>

@@ -1,7 +1,7 @@
-#include "src/shell/storage_notice.hpp"
+#include "src/shell/learner_records/storage_notice.hpp"
 
-#include "src/shell/local_storage_database.hpp"
-#include "src/shell/profile_write_check.hpp"
+#include "src/shell/learner_records/local_storage_database.hpp"
+#include "src/shell/learner_records/profile_write_check.hpp"
 #include "src/shell/rules/storage_notice_text.hpp"
 
 #include <gtk/gtk.h>

@@ -1,6 +1,6 @@
-#include "src/shell/kept_local_storage.hpp"
+#include "src/shell/learner_records/kept_local_storage.hpp"
 
-#include "src/shell/local_storage_database.hpp"
+#include "src/shell/learner_records/local_storage_database.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
