@@ -199,11 +199,20 @@ void Application::create_window(const WindowRecord& record) {
     }
     // The first window's view opens the profile: its records are seen to first.
     std::optional<ProfileFolders> new_profile;
-    std::optional<std::string> profile_problem;
+    std::optional<StartProblem> profile_problem;
     if (!web_context_) {
         new_profile = profile_folders(context_.configuration.identifier);
-        profile_problem = profile_write_problem_at_start(new_profile->data);
+        if (auto problem = profile_write_problem_at_start(new_profile->data)) {
+            log_cannot_save(*problem);
+            profile_problem = StartProblem{StorageNoticeKind::cannot_save, std::move(*problem)};
+        }
         local_storage_ = keep_local_storage_before_use(new_profile->data);
+        local_storage_->writes_refused = profile_problem.has_value();
+        // Records lost for good outweigh new ones not saved for now.
+        if (local_storage_->trouble == RecordsTrouble::lost)
+            profile_problem = StartProblem{StorageNoticeKind::records_lost, local_storage_->trouble_text};
+        else if (local_storage_->trouble == RecordsTrouble::not_kept && !profile_problem)
+            profile_problem = StartProblem{StorageNoticeKind::cannot_save, local_storage_->trouble_text};
         web_context_ = create_web_context(*new_profile);
         register_host_scheme(web_context_, context_);
     }

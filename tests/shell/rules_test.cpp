@@ -122,7 +122,9 @@ TEST(StorageNotice, InTheLanguageThePagesChoose) {
         SCOPED_TRACE(std::string(c.stored.value_or("(none)")) + " / " + std::string(c.preferred));
         EXPECT_EQ(notice_language(c.stored, c.preferred), c.expected);
     }
-    EXPECT_NE(storage_notice_text("th").heading, storage_notice_text("en").heading);
+    for (const auto kind : {StorageNoticeKind::cannot_save, StorageNoticeKind::records_lost})
+        EXPECT_NE(storage_notice_text("th", kind).heading, storage_notice_text("en", kind).heading);
+    EXPECT_NE(storage_notice_text("en", StorageNoticeKind::records_lost).heading, storage_notice_text("en").heading);
 }
 
 TEST(WindowPlacement, CentredCountingTheFrame) {
