@@ -52,5 +52,20 @@ for harm in emptied second_page header; do
     done
   done
 done
+# More than the least free space, less than a copy of the records needs.
+for trial in $(seq "$tight_trials"); do
+  rm -rf "$profile" "$data"/filler*
+  write a first >/dev/null
+  stored "$(probe --expect /index.html --js 'localStorage.setItem("veltanor.kept-test.big", "x".repeat(600000));
+    return "stored";')" $?
+  leave_free 512
+  probe --expect /index.html --js 'return "runs";' >/dev/null
+  check_match "room for no copy ($trial): the log says so" "the copy of .* could not be renewed" "$(cat "$log")"
+  check "room for no copy ($trial): the parent is told" "$english_heading" "$(notice_heading)"
+  rm -f "$data"/filler*
+  check "room for no copy ($trial): the records are there" '"a=first,big=600000"' \
+    "$(probe --expect /index.html --js 'return "a=" + localStorage.getItem("veltanor.kept-test.a") + ",big=" +
+      localStorage.getItem("veltanor.kept-test.big").length;')"
+done
 umount "$data"
 finish

@@ -45,6 +45,18 @@ std::optional<std::string> trial_write(const fs::path& folder) {
     return std::nullopt;
 }
 
+// The size of the databases in `folder`, their logs included.
+unsigned long long database_bytes(const fs::path& folder) {
+    unsigned long long total = 0;
+    std::error_code error;
+    for (const std::string& name : database_names_in(folder))
+        for (const char* suffix : {"", "-wal"}) {
+            const auto size = fs::file_size(folder / (name + suffix), error);
+            if (!error) total += size;
+        }
+    return total;
+}
+
 }  // namespace
 
 std::optional<std::string> profile_write_problem_at_start(const fs::path& data_folder) {
@@ -67,6 +79,11 @@ std::optional<std::string> profile_write_problem_now(const fs::path& data_folder
     const unsigned long long free_bytes = static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize;
     if (free_bytes < least_free_bytes)
         return "the disk holding " + quoted(data_folder) + " is full (" + std::to_string(free_bytes) + " bytes free)";
+    // The safety copy is written whole beside the old one before it replaces it.
+    const unsigned long long copy_bytes = database_bytes(local_storage_folder(data_folder));
+    if (free_bytes < least_free_bytes + copy_bytes)
+        return "the disk holding " + quoted(data_folder) + " has " + std::to_string(free_bytes) +
+               " bytes free, too little for a copy of the records (" + std::to_string(copy_bytes) + " bytes)";
     return std::nullopt;
 }
 
