@@ -57,10 +57,23 @@ unsigned long long database_bytes(const fs::path& folder) {
     return total;
 }
 
+// A link that leads nowhere (its disk not there, its folder moved) stands
+// where a folder is to be made: said as such, not as the name being taken.
+std::optional<std::string> dangling_link_among(const fs::path& data_folder, const fs::path& live) {
+    std::error_code error;
+    for (const fs::path& folder : {data_folder, live}) {
+        if (!fs::is_symlink(fs::symlink_status(folder, error)) || fs::exists(folder, error)) continue;
+        const fs::path target = fs::read_symlink(folder, error);
+        return "the folder " + quoted(folder) + " is a link to " + quoted(target) + ", which does not exist";
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> profile_write_problem_at_start(const fs::path& data_folder) {
     const fs::path live = local_storage_folder(data_folder);
+    if (auto problem = dangling_link_among(data_folder, live)) return problem;
     std::error_code error;
     fs::create_directories(live, error);
     if (error || !fs::is_directory(live))

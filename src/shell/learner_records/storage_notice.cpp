@@ -3,6 +3,7 @@
 #include "src/shell/learner_records/local_storage_database.hpp"
 #include "src/shell/learner_records/profile_write_check.hpp"
 #include "src/shell/rules/storage_notice_text.hpp"
+#include "src/shell/web_view.hpp"
 
 #include <gtk/gtk.h>
 
@@ -33,7 +34,7 @@ std::optional<std::string> stored_language_choice(const fs::path& data_folder) {
 void tell_parent(const ProfileWatch& watch, StorageNoticeKind kind) {
     if (!watch.window) return;
     const StorageNoticeText text =
-        storage_notice_text(notice_language(stored_language_choice(watch.data_folder), g_get_language_names()[0]), kind);
+        storage_notice_text(notice_language(stored_language_choice(watch.data_folder), page_language()), kind);
     GtkWidget* dialog = gtk_message_dialog_new(watch.window, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_WARNING,
                                                GTK_BUTTONS_NONE, "%s", text.heading.c_str());
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", text.explanation.c_str());
