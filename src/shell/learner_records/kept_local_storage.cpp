@@ -262,6 +262,8 @@ void keep_local_storage_after_use(const HandedOverStorage& handed_over) {
         } else {
             renew_or_report(folders, name, nullptr);
         }
+        // For a start on a profile that can no longer be written.
+        leave_log_files(live);
     }
 }
 

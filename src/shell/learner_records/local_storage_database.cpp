@@ -165,6 +165,11 @@ std::optional<std::string> stored_text(const fs::path& database, const std::stri
     return result;
 }
 
+void leave_log_files(const fs::path& database) {
+    Connection connection(database.string(), SQLITE_OPEN_READONLY);
+    if (connection) Statement(connection.get(), "SELECT count(*) FROM sqlite_schema").step();
+}
+
 bool back_up_database(const fs::path& from, const fs::path& to) {
     bool copied = false;
     {
