@@ -27,6 +27,7 @@ for _ in $(seq 200); do
 done
 check "WebKit's network process runs" yes "$([ -n "$network" ] && echo yes)"
 kill -STOP "$network"
+first_run=$(webkit_children "$program" | awk '{ print $1 }')
 
 began=$(date +%s.%N)
 "$bin/veltanor-x11-probe" close "$window"
@@ -42,6 +43,9 @@ again=$("$bin/veltanor-x11-probe" wait "$title" 100)
 check "and the window opens again once the close is over" 0 $?
 echo "# the close took $(echo "$(date +%s.%N) - $began" | bc) s to the new window"
 check "the stopped network process is gone" gone "$([ -e "/proc/$network" ] && echo left || echo gone)"
+left=""
+for process in $first_run; do [ -e "/proc/$process" ] && left="$left $process"; done
+check "no WebKit process of the first run is left" "" "$left"
 check "the log says it was stopped" yes "$(grep -q "network process did not end within .* was stopped" "$log" && echo yes)"
 check "the new window is the program started again" veltanor "$(ps -o comm= -p "$program")"
 
