@@ -275,8 +275,7 @@ void Application::end() {
     const std::vector<pid_t> network_processes = webkit_network_processes();
     if (web_context_) g_object_unref(std::exchange(web_context_, nullptr));
     if (!wait_for_processes_to_end(network_processes, network_process_end_limit))
-        std::cerr << "local storage: WebKit's network process did not end within "
-                  << network_process_end_limit.count()
+        std::cerr << "local storage: WebKit's network process did not end within " << network_process_end_limit.count()
                   << " s and was stopped; its newest records may be missing from the copy" << std::endl;
     // None outlives the program, however it hangs.
     end_webkit_processes();
@@ -292,10 +291,10 @@ bool Application::gave_up_identifier() {
     GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(gtk_application_));
     if (!bus) return true;
     GError* error = nullptr;
-    GVariant* reply = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReleaseName",
-        g_variant_new("(s)", context_.configuration.identifier.c_str()), G_VARIANT_TYPE("(u)"),
-        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+    GVariant* reply =
+        g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                    "ReleaseName", g_variant_new("(s)", context_.configuration.identifier.c_str()),
+                                    G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
     if (!reply) {
         std::cerr << "failed to give up the name " << context_.configuration.identifier << ": " << error->message
                   << std::endl;

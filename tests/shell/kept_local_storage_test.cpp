@@ -270,8 +270,9 @@ TEST_F(KeptLocalStorage, SessionRecordsInADatabaseNotPutBackJoinTheCopy) {
     HandedOverStorage handed_over = keep_local_storage_before_use(data_);
     // Space came back during the run, and WebKit wrote into the empty file.
     fs::remove_all(refusal);
-    run_sql(live(), "CREATE TABLE ItemTable (key TEXT UNIQUE ON CONFLICT REPLACE, value BLOB NOT NULL); "
-                    "INSERT INTO ItemTable VALUES ('session', 'written this run')");
+    run_sql(live(),
+            "CREATE TABLE ItemTable (key TEXT UNIQUE ON CONFLICT REPLACE, value BLOB NOT NULL); "
+            "INSERT INTO ItemTable VALUES ('session', 'written this run')");
     note_local_storage_at_close(handed_over);
     keep_local_storage_after_use(handed_over);
     EXPECT_EQ(stored(kept()), "first");
@@ -318,9 +319,9 @@ TEST_F(KeptLocalStorage, SaysWhenTheCopyCannotBeRenewed) {
     const fs::path refusal = refuse_writes_of(kept());
     testing::internal::CaptureStderr();
     const HandedOverStorage handed_over = keep_local_storage_before_use(data_);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("the copy of " + std::string(database) +
-                                                           " could not be renewed"),
-              std::string::npos);
+    EXPECT_NE(
+        testing::internal::GetCapturedStderr().find("the copy of " + std::string(database) + " could not be renewed"),
+        std::string::npos);
     EXPECT_EQ(handed_over.trouble, RecordsTrouble::not_kept);
     testing::internal::CaptureStderr();
     keep_local_storage_after_use(handed_over);

@@ -242,12 +242,12 @@ void keep_local_storage_after_use(const HandedOverStorage& handed_over) {
             if (handed_over.present_at_close.contains(name))
                 remove_database_files(kept);
             else if (handed_over.writes_refused && fs::exists(kept))
-                log_line(name + " is gone after a run on a disk that refused writes; its copy is kept for the next start");
+                log_line(name +
+                         " is gone after a run on a disk that refused writes; its copy is kept for the next start");
             continue;
         }
         if (condition != DatabaseCondition::sound) {
-            if (fs::exists(kept))
-                log_line(name + " cannot be read after the run; its copy is kept for the next start");
+            if (fs::exists(kept)) log_line(name + " cannot be read after the run; its copy is kept for the next start");
             continue;
         }
         // The session's records went into a file that lacks the copy's:

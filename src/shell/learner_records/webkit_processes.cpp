@@ -76,8 +76,7 @@ std::vector<pid_t> webkit_network_processes() {
 }
 
 std::size_t end_webkit_processes() {
-    const auto processes =
-        children([](const std::string& name) { return name.starts_with(webkit_name_start); }, true);
+    const auto processes = children([](const std::string& name) { return name.starts_with(webkit_name_start); }, true);
     std::size_t killed = 0;
     for (const pid_t process : processes)
         if (!has_ended(process) && kill(process, SIGKILL) == 0) ++killed;
