@@ -227,6 +227,17 @@ TEST_F(KeptLocalStorage, ReadsTheCopyWithoutWritingBesideIt) {
     EXPECT_EQ(files_in(kept().parent_path()), before);
 }
 
+TEST_F(KeptLocalStorage, AFolderNameWithMarksOfAnAddress) {
+    const fs::path top = data_;
+    data_ /= "a profile?#%25 ü";
+    write_database(live(), "first");
+    run_once();
+    overwrite(live(), 0, 100);
+    keep_local_storage_before_use(data_);
+    EXPECT_EQ(stored(live()), "first");
+    data_ = top;
+}
+
 TEST_F(KeptLocalStorage, ACopyThatCannotBePutBackWaitsForTheNextStart) {
     struct Case {
         const char* name;

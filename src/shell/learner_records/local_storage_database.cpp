@@ -78,7 +78,8 @@ bool holds_bytes(const fs::path& file) {
 std::string uri_of(const fs::path& file, std::string_view parameters) {
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string uri = "file:";
-    for (const unsigned char c : file.string()) {
+    for (const char byte : file.string()) {
+        const auto c = static_cast<unsigned char>(byte);
         if (g_ascii_isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
             uri.push_back(static_cast<char>(c));
         } else {
