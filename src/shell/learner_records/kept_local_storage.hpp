@@ -8,7 +8,9 @@
 // Before the web view gets the profile, a database that is missing or
 // damaged is put back from a sound copy; a sound database is never replaced,
 // so a profile copied, moved or restored, on whatever disk, keeps what it
-// holds; then the copies are renewed from the sound databases.
+// holds; then the copies are renewed from the sound databases. A copy that
+// cannot be put back (a full disk) waits for the next start; what cannot be
+// kept or is lost is logged, and kept for the parent's notice.
 //
 // After the last window, once WebKit's processes have written everything out,
 // the copies are renewed again. A database WebKit replaced during the run
