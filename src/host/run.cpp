@@ -19,6 +19,7 @@ void run() { run_with(host_parts()); }
 
 void run_with(HostParts parts) {
     // While this is the only thread.
+    prepare_user_folders();
     prepare_software_rendering();
     prepare_audio_latency();
     ApplicationBuilder builder(std::move(parts.shell));

@@ -7,22 +7,24 @@
 #include "src/shell/command_bridge.hpp"
 #include "src/shell/desktop_theme.hpp"
 #include "src/shell/groups/event_listeners.hpp"
+#include "src/shell/host_environment.hpp"
+#include "src/shell/learner_records/profile_write_check.hpp"
+#include "src/shell/learner_records/storage_notice.hpp"
+#include "src/shell/learner_records/storage_writes_at_close.hpp"
+#include "src/shell/learner_records/webkit_processes.hpp"
 #include "src/shell/media_registry.hpp"
-#include "src/shell/rules/host_origin.hpp"
 #include "src/shell/process_arguments.hpp"
-#include "src/shell/profile_write_check.hpp"
+#include "src/shell/rules/host_origin.hpp"
 #include "src/shell/script_dialogs.hpp"
 #include "src/shell/shell_command_groups.hpp"
 #include "src/shell/shell_error.hpp"
-#include "src/shell/storage_notice.hpp"
-#include "src/shell/storage_writes_at_close.hpp"
 #include "src/shell/web_process_recovery.hpp"
 #include "src/shell/web_view.hpp"
 #include "src/shell/web_view_runtime.hpp"
-#include "src/shell/webkit_processes.hpp"
 #include "src/shell/window.hpp"
 
 #include <gtk/gtk.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <cerrno>
@@ -42,8 +44,10 @@ namespace {
 constexpr std::string_view build_failure_message = "error while running the application: ";
 constexpr std::string_view setup_failure_message = "Failed to setup app: ";
 constexpr std::string_view missing_runtime_error = "Could not find the webview runtime, make sure it is installed";
-// How long the program waits at its end for WebKit to write out the pages' storage.
-constexpr std::chrono::seconds network_process_end_limit{10};
+// How long the program waits at its end for WebKit to write out the pages'
+// storage: with the page's own limit at its window's close, the whole close
+// takes at most about 10 s.
+constexpr std::chrono::seconds network_process_end_limit{5};
 
 // The running executable's path, read once.
 std::optional<std::filesystem::path> executable_path() {
@@ -161,9 +165,16 @@ void Application::activated() {
     g_idle_add_full(G_PRIORITY_HIGH, reinterpret_cast<GSourceFunc>(&Application::first_turn), this, nullptr);
 }
 
-// Another start of the program: its user wants this window.
+// Another start of the program: its user wants this window. One that comes
+// while the last window closes starts the program anew once it has ended.
 void Application::present_windows() {
-    for (const auto& [label, open] : windows_) gtk_window_present(GTK_WINDOW(open.window));
+    bool presented = false;
+    for (const auto& [label, open] : windows_) {
+        if (is_closing(open.window)) continue;
+        gtk_window_present(GTK_WINDOW(open.window));
+        presented = true;
+    }
+    if (!presented) start_again_at_end_ = true;
 }
 
 int Application::first_turn(void* self) {
@@ -199,11 +210,20 @@ void Application::create_window(const WindowRecord& record) {
     }
     // The first window's view opens the profile: its records are seen to first.
     std::optional<ProfileFolders> new_profile;
-    std::optional<std::string> profile_problem;
+    std::optional<StartProblem> profile_problem;
     if (!web_context_) {
         new_profile = profile_folders(context_.configuration.identifier);
-        profile_problem = profile_write_problem_at_start(new_profile->data);
+        if (auto problem = profile_write_problem_at_start(new_profile->data)) {
+            log_cannot_save(*problem);
+            profile_problem = StartProblem{StorageNoticeKind::cannot_save, std::move(*problem)};
+        }
         local_storage_ = keep_local_storage_before_use(new_profile->data);
+        local_storage_->writes_refused = profile_problem.has_value();
+        // Records lost for good outweigh new ones not saved for now.
+        if (local_storage_->trouble == RecordsTrouble::lost)
+            profile_problem = StartProblem{StorageNoticeKind::records_lost, local_storage_->trouble_text};
+        else if (local_storage_->trouble == RecordsTrouble::not_kept && !profile_problem)
+            profile_problem = StartProblem{StorageNoticeKind::cannot_save, local_storage_->trouble_text};
         web_context_ = create_web_context(*new_profile);
         register_host_scheme(web_context_, context_);
     }
@@ -255,10 +275,48 @@ void Application::end() {
     const std::vector<pid_t> network_processes = webkit_network_processes();
     if (web_context_) g_object_unref(std::exchange(web_context_, nullptr));
     if (!wait_for_processes_to_end(network_processes, network_process_end_limit))
-        std::cerr << "local storage: WebKit's network process did not end; its newest records may be missing from the copy"
-                  << std::endl;
+        std::cerr << "local storage: WebKit's network process did not end within " << network_process_end_limit.count()
+                  << " s and was stopped; its newest records may be missing from the copy" << std::endl;
+    // None outlives the program, however it hangs.
+    end_webkit_processes();
     if (local_storage_) keep_local_storage_after_use(*local_storage_);
+    if (gave_up_identifier() && start_again_at_end_) start_again();
     std::exit(0);
+}
+
+// Lets the next start be the program itself rather than a call to this one,
+// which is ending. Calls that came before are handled first: a start among
+// them sets start_again_at_end_.
+bool Application::gave_up_identifier() {
+    GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(gtk_application_));
+    if (!bus) return true;
+    GError* error = nullptr;
+    GVariant* reply =
+        g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                    "ReleaseName", g_variant_new("(s)", context_.configuration.identifier.c_str()),
+                                    G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+    if (!reply) {
+        std::cerr << "failed to give up the name " << context_.configuration.identifier << ": " << error->message
+                  << std::endl;
+        g_error_free(error);
+        return false;
+    }
+    g_variant_unref(reply);
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    return true;
+}
+
+// The program again, in this process, as a new start: its window opens.
+void Application::start_again() {
+    forget_host_environment();
+    std::vector<char*> argv;
+    for (const std::string& argument : process_arguments()) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    // By its path, so that the process keeps its name.
+    const auto executable = executable_path();
+    execv(executable && std::filesystem::exists(*executable) ? executable->c_str() : "/proc/self/exe", argv.data());
+    std::cerr << "failed to start the program again: " << std::strerror(errno) << std::endl;
 }
 
 }  // namespace veltanor

@@ -16,7 +16,7 @@
 #include "context/access/call_check.hpp"
 #include "context/access/command_groups.hpp"
 #include "context/app_context.hpp"
-#include "src/shell/kept_local_storage.hpp"
+#include "src/shell/learner_records/kept_local_storage.hpp"
 
 typedef struct _GtkApplication GtkApplication;
 typedef struct _GtkWidget GtkWidget;
@@ -81,6 +81,8 @@ private:
 
     void activated();
     void present_windows();
+    bool gave_up_identifier();
+    void start_again();
 
     static int first_turn(void* self);
     [[noreturn]] static int last_window_gone(void* self);
@@ -98,6 +100,8 @@ private:
     std::unique_ptr<CallCheck> call_check_;
     GtkApplication* gtk_application_ = nullptr;
     bool activated_ = false;
+    // Another start came while the last window closed.
+    bool start_again_at_end_ = false;
     WebKitWebContext* web_context_ = nullptr;
     std::optional<HandedOverStorage> local_storage_;
     std::map<std::string, AppWindow, std::less<>> windows_;

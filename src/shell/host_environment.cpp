@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <initializer_list>
+#include <utility>
 
 namespace veltanor {
 
@@ -41,6 +42,18 @@ void prepare_audio_latency() {
     // client library reads this variable in every process (WebKit's web
     // process inherits it) and asks for a 20 ms buffer instead.
     set_unless_given(latency_variable, "20");
+}
+
+void prepare_user_folders() {
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+        const char* value = std::getenv(name);
+        if (value && *value && *value != '/') unsetenv(name);
+    }
+}
+
+void forget_host_environment() {
+    for (HostVariable* variable : {&dmabuf_variable, &latency_variable})
+        if (std::exchange(variable->set_by_us, false)) unsetenv(variable->name);
 }
 
 void keep_host_environment_from(GAppLaunchContext* context) {

@@ -2,11 +2,14 @@
 
 #include "context/host_configuration.hpp"
 #include "src/shell/external_links.hpp"
+#include "src/shell/learner_records/storage_writes_at_close.hpp"
 #include "src/shell/permissions.hpp"
-#include "src/shell/storage_writes_at_close.hpp"
+#include "src/shell/rules/page_language.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
+
+#include <clocale>
 
 namespace veltanor {
 
@@ -63,11 +66,21 @@ ProfileFolders profile_folders(std::string_view identifier) {
     return {std::filesystem::path(g_get_user_data_dir()) / name, std::filesystem::path(g_get_user_cache_dir()) / name};
 }
 
+std::string page_language() {
+    const char* locale = setlocale(LC_CTYPE, nullptr);
+    return language_of_locale(locale ? locale : "");
+}
+
 WebKitWebContext* create_web_context(const ProfileFolders& folders) {
     WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
         "base-data-directory", folders.data.c_str(), "base-cache-directory", folders.cache.c_str(), nullptr);
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
     g_object_unref(data);
+    // Said for certain rather than left to WebKit's own default, so that the
+    // program's notices are in the pages' language.
+    const std::string language = page_language();
+    const gchar* languages[] = {language.c_str(), nullptr};
+    webkit_web_context_set_preferred_languages(context, languages);
     return context;
 }
 

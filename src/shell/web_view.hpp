@@ -24,6 +24,10 @@ struct ProfileFolders {
 
 ProfileFolders profile_folders(std::string_view identifier);
 
+// The language the pages are told is the user's, from the locale in force
+// (once GTK has set it up); the web context hands them this one.
+std::string page_language();
+
 // A web context whose website data lives in `folders`.
 WebKitWebContext* create_web_context(const ProfileFolders& folders);
 

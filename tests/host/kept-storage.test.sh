@@ -9,7 +9,7 @@
 # interface's language, when nothing can be saved.
 # usage (inside tests/host/virtual-desktop): kept-storage.test.sh BIN-FOLDER
 set -uo pipefail
-bin="$1"
+bin="$(realpath "$1")"
 . "$(dirname "$0")/checks.sh"
 . "$(dirname "$0")/storage-checks.sh"
 
@@ -89,6 +89,29 @@ for trial in $(seq "$trials"); do
   check "storage emptied ($trial): the next start too" '""' "$(records)"
 done
 
+# A database and its copy both beyond reading: the parent is told the
+# records are lost, once.
+two_sessions
+harm_whole_file
+head -c 4096 /dev/urandom | dd of="$(kept_database)" conv=notrunc status=none
+check "both damaged: the course runs" '""' "$(records)"
+check "both damaged: the parent is told the records are lost" "Your child's earlier progress could not be recovered" \
+  "$(notice_heading)"
+check_match "both damaged: the log says so" "its copy is damaged too: the records are lost" "$(cat "$log")"
+check "both damaged: the next start says nothing more" "(none)" "$(records >/dev/null; notice_heading)"
+
+# A relative data folder is no folder at all: the usual one is used, from
+# wherever the program starts.
+elsewhere="$(mktemp -d)"
+mkdir -p "$elsewhere/one" "$elsewhere/two"
+rm -rf "$profile"
+(cd "$elsewhere/one" && XDG_DATA_HOME=relative-data write a "from one folder") >/dev/null
+check "a relative data folder: the record is read from another folder" '"a=from one folder"' \
+  "$(cd "$elsewhere/two" && XDG_DATA_HOME=relative-data records)"
+check "a relative data folder: nothing is kept under the start's folder" "" "$(ls "$elsewhere/one")"
+check "a relative data folder: the usual profile is used" '"a=from one folder"' "$(records)"
+rm -rf "$elsewhere"
+
 # A profile the program cannot write: the page still runs, the parent is told
 # once, the log names what happened.
 runs='return "runs";'
@@ -98,8 +121,40 @@ touch "$profile"
 check "the profile folder a file: the course runs" '"runs"' "$(probe --expect /index.html --js "$runs")"
 check "the profile folder a file: the parent is told" "$english_heading" "$(notice_heading)"
 check_match "the profile folder a file: the log says so" "local storage: .*cannot be made" "$(cat "$log")"
-check "in Thai when the desktop is Thai" "$thai_heading" \
-  "$(LANGUAGE= LC_ALL= LC_MESSAGES= LANG=th_TH.UTF-8 probe --expect /index.html --js "$runs" >/dev/null; notice_heading)"
+rm -f "$profile"
+ln -s "$profile.unplugged" "$profile"
+check "the profile a link to nowhere: the course runs" '"runs"' "$(probe --expect /index.html --js "$runs")"
+check "the profile a link to nowhere: the parent is told" "$english_heading" "$(notice_heading)"
+check_match "the profile a link to nowhere: the log says so" "local storage: .*is a link to .*unplugged\", which does not exist" \
+  "$(cat "$log")"
+rm -f "$profile"
+touch "$profile"
+# The notice's language is the page's, whatever the desktop's variables say:
+# the page follows the locale in force, which needs the locale installed.
+locales="$(mktemp -d)"
+if localedef -i th_TH -f UTF-8 "$locales/th_TH.UTF-8" 2>/dev/null && localedef -i en_US -f UTF-8 "$locales/en_US.UTF-8" 2>/dev/null; then
+  thai_locale=yes
+else
+  thai_locale=""
+  echo "# no Thai locale can be made here: the Thai desktop's cases are skipped"
+fi
+page_language='return document.documentElement.lang;'
+while IFS='|' read -r desktop page; do
+  [ "$page" = th ] && [ -z "$thai_locale" ] && continue
+  heading="$english_heading"
+  [ "$page" = th ] && heading="$thai_heading"
+  language=$(unset LANGUAGE LC_ALL LC_MESSAGES LC_CTYPE; export LOCPATH="$locales" $desktop
+    probe --expect /index.html --js "$page_language")
+  check "$desktop: the page is in its language" "\"$page\"" "$language"
+  check "$desktop: so is the notice" "$heading" "$(notice_heading)"
+done <<'CASES'
+LANG=th_TH.UTF-8|th
+LANGUAGE=th LANG=en_US.UTF-8|en
+LANG=en_US.UTF-8 LC_MESSAGES=th_TH.UTF-8|en
+LANG=en_US.UTF-8 LC_CTYPE=th_TH.UTF-8|th
+LANG=C LANGUAGE=th|en
+CASES
+rm -rf "$locales"
 rm -f "$profile"
 
 two_sessions

@@ -3,8 +3,8 @@
 // and what the copy becomes at the end of a run.
 // (tests/host/kept-storage.test.sh runs the same cases with the real web view.)
 
-#include "src/shell/kept_local_storage.hpp"
-#include "src/shell/local_storage_database.hpp"
+#include "src/shell/learner_records/kept_local_storage.hpp"
+#include "src/shell/learner_records/local_storage_database.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 
 namespace veltanor {
@@ -195,6 +196,147 @@ TEST_F(KeptLocalStorage, LeavesAFolderUnderTheDatabasesNameAlone) {
     fs::create_directories(live() / "inside");
     run_once();
     EXPECT_TRUE(fs::is_directory(live() / "inside"));
+    EXPECT_EQ(stored(kept()), "first");
+}
+
+// Files in `folder`, by name.
+std::set<std::string> files_in(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+// A disk that refuses the next write of `file`: the temporary file it is
+// written through cannot be made (its name taken by a folder that holds
+// something). Gone again once `refusal` is removed.
+fs::path refuse_writes_of(const fs::path& file) {
+    const fs::path refusal = file.string() + ".writing";
+    fs::create_directories(refusal / "inside");
+    return refusal;
+}
+
+TEST_F(KeptLocalStorage, ReadsTheCopyWithoutWritingBesideIt) {
+    // WebKit's databases and so their copies are in write-ahead-log mode,
+    // whose index file a full disk would refuse.
+    write_database(live(), "first");
+    run_once();
+    const auto before = files_in(kept().parent_path());
+    fs::remove(live());
+    keep_local_storage_before_use(data_);
+    EXPECT_EQ(stored(live()), "first");
+    EXPECT_EQ(files_in(kept().parent_path()), before);
+}
+
+TEST_F(KeptLocalStorage, AFolderNameWithMarksOfAnAddress) {
+    const fs::path top = data_;
+    data_ /= "a profile?#%25 ü";
+    write_database(live(), "first");
+    run_once();
+    overwrite(live(), 0, 100);
+    keep_local_storage_before_use(data_);
+    EXPECT_EQ(stored(live()), "first");
+    data_ = top;
+}
+
+TEST_F(KeptLocalStorage, ACopyThatCannotBePutBackWaitsForTheNextStart) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> harm;
+    };
+    const Case cases[] = {
+        {"emptied", [](const fs::path& file) { std::ofstream(file, std::ios::trunc).close(); }},
+        {"its second page overwritten", [](const fs::path& file) { overwrite(file, 4096, 4096); }},
+        {"its header overwritten", [](const fs::path& file) { overwrite(file, 0, 100); }},
+    };
+    for (const Case& harm : cases) {
+        SCOPED_TRACE(harm.name);
+        fs::remove_all(data_ / "localstorage");
+        fs::remove_all(data_ / "localstorage-kept");
+        write_database(live(), "first");
+        run_once();
+        harm.harm(live());
+        const fs::path refusal = refuse_writes_of(live());
+        testing::internal::CaptureStderr();
+        HandedOverStorage handed_over = keep_local_storage_before_use(data_);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("its copy could not be put back"), std::string::npos) << log;
+        EXPECT_EQ(handed_over.trouble, RecordsTrouble::not_kept);
+        // WebKit removes the database it cannot use as it closes.
+        note_local_storage_at_close(handed_over);
+        fs::remove(live());
+        keep_local_storage_after_use(handed_over);
+        EXPECT_EQ(stored(kept()), "first");
+
+        fs::remove_all(refusal);
+        keep_local_storage_before_use(data_);
+        EXPECT_EQ(stored(live()), "first");
+    }
+}
+
+TEST_F(KeptLocalStorage, SessionRecordsInADatabaseNotPutBackJoinTheCopy) {
+    write_database(live(), "first");
+    run_once();
+    std::ofstream(live(), std::ios::trunc).close();
+    const fs::path refusal = refuse_writes_of(live());
+    HandedOverStorage handed_over = keep_local_storage_before_use(data_);
+    // Space came back during the run, and WebKit wrote into the empty file.
+    fs::remove_all(refusal);
+    run_sql(live(),
+            "CREATE TABLE ItemTable (key TEXT UNIQUE ON CONFLICT REPLACE, value BLOB NOT NULL); "
+            "INSERT INTO ItemTable VALUES ('session', 'written this run')");
+    note_local_storage_at_close(handed_over);
+    keep_local_storage_after_use(handed_over);
+    EXPECT_EQ(stored(kept()), "first");
+    EXPECT_EQ(stored(kept(), "session"), "written this run");
+}
+
+TEST_F(KeptLocalStorage, SaysWhenRecordsAreLost) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> harm_live;
+        std::function<void(const fs::path&)> harm_copy;
+        const char* log;
+    };
+    const auto garbage = [](const fs::path& file) { overwrite(file, 0, fs::file_size(file)); };
+    const Case cases[] = {
+        {"the database gone, the copy garbage", [](const fs::path& file) { fs::remove(file); }, garbage,
+         "was missing and its copy is damaged too: the records are lost"},
+        {"both damaged", garbage, garbage, "was damaged and its copy is damaged too: the records are lost"},
+        {"the database damaged, no copy", garbage, [](const fs::path& file) { fs::remove(file); },
+         "was damaged and has no copy to put back: the records are lost"},
+    };
+    for (const Case& harm : cases) {
+        SCOPED_TRACE(harm.name);
+        fs::remove_all(data_ / "localstorage");
+        fs::remove_all(data_ / "localstorage-kept");
+        write_database(live(), "first");
+        run_once();
+        harm.harm_live(live());
+        harm.harm_copy(kept());
+        testing::internal::CaptureStderr();
+        const HandedOverStorage handed_over = keep_local_storage_before_use(data_);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find(harm.log), std::string::npos) << log;
+        EXPECT_EQ(handed_over.trouble, RecordsTrouble::lost);
+        // A copy nothing can read is not kept as if it were one.
+        EXPECT_FALSE(fs::exists(kept()));
+    }
+}
+
+TEST_F(KeptLocalStorage, SaysWhenTheCopyCannotBeRenewed) {
+    write_database(live(), "first");
+    run_once();
+    set_record(live(), "record", "second");
+    const fs::path refusal = refuse_writes_of(kept());
+    testing::internal::CaptureStderr();
+    const HandedOverStorage handed_over = keep_local_storage_before_use(data_);
+    EXPECT_NE(
+        testing::internal::GetCapturedStderr().find("the copy of " + std::string(database) + " could not be renewed"),
+        std::string::npos);
+    EXPECT_EQ(handed_over.trouble, RecordsTrouble::not_kept);
+    testing::internal::CaptureStderr();
+    keep_local_storage_after_use(handed_over);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("could not be renewed"), std::string::npos);
     EXPECT_EQ(stored(kept()), "first");
 }
 

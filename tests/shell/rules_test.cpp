@@ -11,6 +11,7 @@
 #include "src/shell/rules/event_names.hpp"
 #include "src/shell/rules/host_origin.hpp"
 #include "src/shell/rules/image_checks.hpp"
+#include "src/shell/rules/page_language.hpp"
 #include "src/shell/rules/page_policy.hpp"
 #include "src/shell/rules/storage_notice_text.hpp"
 #include "src/shell/rules/window_placement.hpp"
@@ -22,6 +23,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -175,7 +177,17 @@ TEST(StorageNotice, InTheLanguageThePagesChoose) {
         SCOPED_TRACE(std::string(c.stored.value_or("(none)")) + " / " + std::string(c.preferred));
         EXPECT_EQ(notice_language(c.stored, c.preferred), c.expected);
     }
-    EXPECT_NE(storage_notice_text("th").heading, storage_notice_text("en").heading);
+    for (const auto kind : {StorageNoticeKind::cannot_save, StorageNoticeKind::records_lost})
+        EXPECT_NE(storage_notice_text("th", kind).heading, storage_notice_text("en", kind).heading);
+    EXPECT_NE(storage_notice_text("en", StorageNoticeKind::records_lost).heading, storage_notice_text("en").heading);
+}
+
+TEST(PageLanguage, TheLocaleInForceAsALanguageTag) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"th_TH.UTF-8", "th-TH"}, {"en_GB.UTF-8@euro", "en-GB"}, {"de_DE@euro", "de-DE"}, {"th", "th"},
+        {"C", "en-US"},           {"C.UTF-8", "en-US"},          {"POSIX", "en-US"},      {"", "en-US"},
+    };
+    for (const auto& [locale, language] : cases) EXPECT_EQ(language_of_locale(locale), language) << locale;
 }
 
 TEST(WindowPlacement, CentredCountingTheFrame) {

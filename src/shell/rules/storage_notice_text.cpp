@@ -9,7 +9,18 @@ std::string notice_language(const std::optional<std::string>& stored_choice, std
     return ascii_lower(preferred_language).starts_with("th") ? "th" : "en";
 }
 
-StorageNoticeText storage_notice_text(std::string_view language) {
+StorageNoticeText storage_notice_text(std::string_view language, StorageNoticeKind kind) {
+    if (kind == StorageNoticeKind::records_lost) {
+        if (language == "th")
+            return {"กู้ความก้าวหน้าที่บันทึกไว้ของลูกคืนไม่ได้",
+                    "ข้อมูลความก้าวหน้าที่บันทึกไว้ในเครื่องนี้เสียหาย และไม่มีสำเนาที่ใช้ได้เหลืออยู่ "
+                    "บทเรียนยังเล่นได้ตามปกติ และสิ่งที่ลูกทำจากนี้จะถูกเก็บไว้",
+                    "ตกลง"};
+        return {"Your child's earlier progress could not be recovered",
+                "The progress saved on this computer was damaged, and no sound copy of it was left. "
+                "The lessons still work, and what your child does from now on is kept.",
+                "OK"};
+    }
     if (language == "th")
         return {"ตอนนี้บันทึกความก้าวหน้าของลูกไม่ได้",
                 "ดิสก์เต็ม หรือโปรแกรมเขียนลงในโฟลเดอร์ของตัวเองไม่ได้ "

@@ -1,4 +1,4 @@
-#include "src/shell/storage_writes_at_close.hpp"
+#include "src/shell/learner_records/storage_writes_at_close.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -15,8 +15,10 @@ namespace {
 // them.
 constexpr const char* settling_script = "try { await indexedDB.databases(); } catch (error) {} return true;";
 constexpr const char* settling_world = "veltanor-closing";
-// A page that does not answer (busy, hung) keeps its window no longer.
-constexpr guint settling_limit_seconds = 10;
+// A page that does not answer (busy, hung, or its network process stopped)
+// keeps its window no longer: half of the whole close's bound, the other
+// half being the network process's at the end.
+constexpr guint settling_limit_seconds = 5;
 
 constexpr const char* closing_key = "veltanor-closing";
 
@@ -69,9 +71,11 @@ void settle_storage_writes_before_close(GtkWidget* window, WebKitWebView* view) 
     g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), view);
 }
 
+bool is_closing(GtkWidget* window) { return g_object_get_data(G_OBJECT(window), closing_key) != nullptr; }
+
 void close_once_storage_writes_settle(GtkWidget* window, WebKitWebView* view) {
     // Asked again while the answer is awaited: it is closing already.
-    if (g_object_get_data(G_OBJECT(window), closing_key)) return;
+    if (is_closing(window)) return;
     g_object_set_data(G_OBJECT(window), closing_key, window);
     auto* closing = new Closing{GTK_WIDGET(g_object_ref(window))};
     closing->limit = g_timeout_add_seconds(settling_limit_seconds, limit_passed, closing);

@@ -1,7 +1,10 @@
-#include "src/shell/webkit_processes.hpp"
+#include "src/shell/learner_records/webkit_processes.hpp"
 
 #include <glib.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <filesystem>
@@ -17,6 +20,7 @@ namespace {
 
 // The kernel keeps the first 15 bytes of a program's name.
 constexpr std::string_view network_process_name = "WebKitNetworkPr";
+constexpr std::string_view webkit_name_start = "WebKit";
 
 struct ProcessStatus {
     std::string name;
@@ -45,9 +49,10 @@ bool has_ended(pid_t process) {
     return !status || status->state == 'Z' || status->state == 'X';
 }
 
-}  // namespace
-
-std::vector<pid_t> webkit_network_processes() {
+// This process's children whose names pass `wanted`, those that have
+// ended but are not yet reaped too when `with_ended`.
+template <typename Wanted>
+std::vector<pid_t> children(Wanted wanted, bool with_ended) {
     std::vector<pid_t> found;
     const pid_t self = getpid();
     std::error_code error;
@@ -58,10 +63,27 @@ std::vector<pid_t> webkit_network_processes() {
             continue;
         const auto process = static_cast<pid_t>(std::stol(name));
         const auto status = status_of(process);
-        if (status && status->parent == self && status->name == network_process_name && !has_ended(process))
+        if (status && status->parent == self && wanted(status->name) && (with_ended || !has_ended(process)))
             found.push_back(process);
     }
     return found;
+}
+
+}  // namespace
+
+std::vector<pid_t> webkit_network_processes() {
+    return children([](const std::string& name) { return name == network_process_name; }, false);
+}
+
+std::size_t end_webkit_processes() {
+    const auto processes = children([](const std::string& name) { return name.starts_with(webkit_name_start); }, true);
+    std::size_t killed = 0;
+    for (const pid_t process : processes)
+        if (!has_ended(process) && kill(process, SIGKILL) == 0) ++killed;
+    // Reaped here, so that none is left even as a zombie; WebKit's own watch
+    // may reap one first, and then there is nothing to wait for.
+    for (const pid_t process : processes) waitpid(process, nullptr, 0);
+    return killed;
 }
 
 bool wait_for_processes_to_end(const std::vector<pid_t>& processes, std::chrono::milliseconds limit) {

@@ -1,8 +1,9 @@
-#include "src/shell/storage_notice.hpp"
+#include "src/shell/learner_records/storage_notice.hpp"
 
-#include "src/shell/local_storage_database.hpp"
-#include "src/shell/profile_write_check.hpp"
+#include "src/shell/learner_records/local_storage_database.hpp"
+#include "src/shell/learner_records/profile_write_check.hpp"
 #include "src/shell/rules/storage_notice_text.hpp"
+#include "src/shell/web_view.hpp"
 
 #include <gtk/gtk.h>
 
@@ -30,12 +31,10 @@ std::optional<std::string> stored_language_choice(const fs::path& data_folder) {
     return std::nullopt;
 }
 
-void tell_parent(const ProfileWatch& watch, const std::string& problem) {
-    std::cerr << "local storage: " << problem << "; new records are not saved" << std::endl;
+void tell_parent(const ProfileWatch& watch, StorageNoticeKind kind) {
     if (!watch.window) return;
-    const char* const* languages = g_get_language_names();
     const StorageNoticeText text =
-        storage_notice_text(notice_language(stored_language_choice(watch.data_folder), languages[0]));
+        storage_notice_text(notice_language(stored_language_choice(watch.data_folder), page_language()), kind);
     GtkWidget* dialog = gtk_message_dialog_new(watch.window, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_WARNING,
                                                GTK_BUTTONS_NONE, "%s", text.heading.c_str());
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", text.explanation.c_str());
@@ -53,7 +52,8 @@ gboolean check_again(gpointer data) {
     }
     const auto problem = profile_write_problem_now(watch->data_folder);
     if (!problem) return G_SOURCE_CONTINUE;
-    tell_parent(*watch, *problem);
+    log_cannot_save(*problem);
+    tell_parent(*watch, StorageNoticeKind::cannot_save);
     g_object_remove_weak_pointer(G_OBJECT(watch->window), reinterpret_cast<gpointer*>(&watch->window));
     delete watch;
     return G_SOURCE_REMOVE;
@@ -61,11 +61,15 @@ gboolean check_again(gpointer data) {
 
 }  // namespace
 
+void log_cannot_save(const std::string& problem) {
+    std::cerr << "local storage: " << problem << "; new records are not saved" << std::endl;
+}
+
 void watch_profile_writes(GtkWindow* window, fs::path data_folder, std::string title,
-                          std::optional<std::string> problem_at_start) {
+                          std::optional<StartProblem> problem_at_start) {
     auto* watch = new ProfileWatch{window, std::move(data_folder), std::move(title)};
     if (problem_at_start) {
-        tell_parent(*watch, *problem_at_start);
+        tell_parent(*watch, problem_at_start->kind);
         delete watch;
         return;
     }

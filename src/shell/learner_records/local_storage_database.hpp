@@ -36,6 +36,11 @@ std::optional<long long> record_count(const std::filesystem::path& database);
 // The value stored under `key` as text (WebKit stores UTF-16), if any.
 std::optional<std::string> stored_text(const std::filesystem::path& database, const std::string& key);
 
+// Reads `database` as WebKit does, which leaves its write-ahead log and
+// index beside it: through them alone SQLite can read a database in WAL mode
+// on a disk that has since become read-only.
+void leave_log_files(const std::filesystem::path& database);
+
 // A consistent copy of `from` (its write-ahead log included) as the new file
 // `to`, through SQLite's online backup, checked once written.
 bool back_up_database(const std::filesystem::path& from, const std::filesystem::path& to);

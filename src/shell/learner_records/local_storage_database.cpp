@@ -1,4 +1,4 @@
-#include "src/shell/local_storage_database.hpp"
+#include "src/shell/learner_records/local_storage_database.hpp"
 
 #include <glib.h>
 #include <sqlite3.h>
@@ -15,7 +15,7 @@ namespace {
 // An open connection, closed with its scope.
 class Connection {
 public:
-    Connection(const fs::path& file, int flags) {
+    Connection(const std::string& file, int flags) {
         if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
             sqlite3_close(db_);
             db_ = nullptr;
@@ -68,6 +68,40 @@ bool has_item_table(sqlite3* db) {
 
 bool run(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
+bool holds_bytes(const fs::path& file) {
+    std::error_code error;
+    const auto size = fs::file_size(file, error);
+    return !error && size > 0;
+}
+
+// `file` as an SQLite URI, every byte but the unreserved ones and '/' escaped.
+std::string uri_of(const fs::path& file, std::string_view parameters) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const char byte : file.string()) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (g_ascii_isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            uri.push_back(static_cast<char>(c));
+        } else {
+            uri.push_back('%');
+            uri.push_back(hex[c >> 4]);
+            uri.push_back(hex[c & 0xf]);
+        }
+    }
+    return uri.append("?").append(parameters);
+}
+
+// A read-only connection that writes nothing beside the file. A database in
+// write-ahead-log mode needs its shared-memory index (`-shm`) to be read, and
+// SQLite makes one when it is missing, which a full disk refuses: the
+// database would seem unreadable though every record is in the file. So a
+// database whose log and journal hold nothing is read as it lies, immutable;
+// one with a log or journal still holding writes is read through them.
+Connection open_for_reading(const fs::path& database) {
+    const bool pending = holds_bytes(database.string() + "-wal") || holds_bytes(database.string() + "-journal");
+    return Connection(uri_of(database, pending ? "mode=ro" : "immutable=1"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+}
+
 }  // namespace
 
 fs::path local_storage_folder(const fs::path& data_folder) { return data_folder / "localstorage"; }
@@ -89,7 +123,7 @@ DatabaseCondition condition_of(const fs::path& database) {
     if (!fs::is_regular_file(status)) return DatabaseCondition::not_a_file;
     if (fs::file_size(database, error) == 0 || error) return DatabaseCondition::missing;
 
-    Connection connection(database, SQLITE_OPEN_READONLY);
+    Connection connection = open_for_reading(database);
     if (!connection) return DatabaseCondition::unreadable;
     // The whole check, not the quick one: these databases are small, and a
     // copy must never be taken of one with a fault anywhere in it.
@@ -103,7 +137,7 @@ DatabaseCondition condition_of(const fs::path& database) {
 }
 
 std::optional<long long> record_count(const fs::path& database) {
-    Connection connection(database, SQLITE_OPEN_READONLY);
+    Connection connection = open_for_reading(database);
     if (!connection) return std::nullopt;
     Statement schema(connection.get(), "SELECT count(*) FROM sqlite_schema");
     if (schema.step() != SQLITE_ROW) return std::nullopt;
@@ -115,7 +149,7 @@ std::optional<long long> record_count(const fs::path& database) {
 
 std::optional<std::string> stored_text(const fs::path& database, const std::string& key) {
     if (condition_of(database) != DatabaseCondition::sound) return std::nullopt;
-    Connection connection(database, SQLITE_OPEN_READONLY);
+    Connection connection = open_for_reading(database);
     if (!connection || !has_item_table(connection.get())) return std::nullopt;
     Statement lookup(connection.get(), "SELECT value FROM ItemTable WHERE key = ?1");
     sqlite3_bind_text(lookup.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
@@ -132,11 +166,16 @@ std::optional<std::string> stored_text(const fs::path& database, const std::stri
     return result;
 }
 
+void leave_log_files(const fs::path& database) {
+    Connection connection(database.string(), SQLITE_OPEN_READONLY);
+    if (connection) Statement(connection.get(), "SELECT count(*) FROM sqlite_schema").step();
+}
+
 bool back_up_database(const fs::path& from, const fs::path& to) {
     bool copied = false;
     {
-        Connection source(from, SQLITE_OPEN_READONLY);
-        Connection target(to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        Connection source = open_for_reading(from);
+        Connection target(to.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         if (source && target) {
             if (sqlite3_backup* backup = sqlite3_backup_init(target.get(), "main", source.get(), "main")) {
                 const int stepped = sqlite3_backup_step(backup, -1);
@@ -152,10 +191,11 @@ bool join_databases(const fs::path& older, const fs::path& newer, const fs::path
     if (!back_up_database(newer, to)) return false;
     bool joined = false;
     {
-        Connection target(to, SQLITE_OPEN_READWRITE);
+        Connection target(to.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI);
         if (target && has_item_table(target.get())) {
             Statement attach(target.get(), "ATTACH DATABASE ?1 AS older");
-            sqlite3_bind_text(attach.get(), 1, older.c_str(), -1, SQLITE_TRANSIENT);
+            const std::string older_uri = uri_of(older, "immutable=1");
+            sqlite3_bind_text(attach.get(), 1, older_uri.c_str(), -1, SQLITE_TRANSIENT);
             joined = attach.step() == SQLITE_DONE &&
                      run(target.get(),
                          "INSERT INTO main.ItemTable (key, value) SELECT key, value FROM older.ItemTable "

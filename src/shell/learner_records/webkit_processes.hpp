@@ -4,6 +4,7 @@
 // disk only once it has closed its storage, at the latest when it ends.
 
 #include <chrono>
+#include <cstddef>
 #include <vector>
 
 #include <sys/types.h>
@@ -12,6 +13,11 @@ namespace veltanor {
 
 // This process's running children that are WebKit network processes.
 std::vector<pid_t> webkit_network_processes();
+
+// Kills and reaps every child of this process that is one of WebKit's (a
+// network or web process that did not end when asked, perhaps stopped); how
+// many were still running.
+std::size_t end_webkit_processes();
 
 // Runs the main loop's pending work until every process in `processes` has
 // ended, or `limit` has passed; whether they all ended.

@@ -21,4 +21,7 @@ void settle_storage_writes_before_close(GtkWidget* window, WebKitWebView* view);
 // page's own window.close(), which may come before the window is shown).
 void close_once_storage_writes_settle(GtkWidget* window, WebKitWebView* view);
 
+// Whether `window` is on its way out, waiting for its page's writes.
+bool is_closing(GtkWidget* window);
+
 }  // namespace veltanor

@@ -1,6 +1,6 @@
-#include "src/shell/profile_write_check.hpp"
+#include "src/shell/learner_records/profile_write_check.hpp"
 
-#include "src/shell/local_storage_database.hpp"
+#include "src/shell/learner_records/local_storage_database.hpp"
 
 #include <fcntl.h>
 #include <sys/statvfs.h>
@@ -45,10 +45,35 @@ std::optional<std::string> trial_write(const fs::path& folder) {
     return std::nullopt;
 }
 
+// The size of the databases in `folder`, their logs included.
+unsigned long long database_bytes(const fs::path& folder) {
+    unsigned long long total = 0;
+    std::error_code error;
+    for (const std::string& name : database_names_in(folder))
+        for (const char* suffix : {"", "-wal"}) {
+            const auto size = fs::file_size(folder / (name + suffix), error);
+            if (!error) total += size;
+        }
+    return total;
+}
+
+// A link that leads nowhere (its disk not there, its folder moved) stands
+// where a folder is to be made: said as such, not as the name being taken.
+std::optional<std::string> dangling_link_among(const fs::path& data_folder, const fs::path& live) {
+    std::error_code error;
+    for (const fs::path& folder : {data_folder, live}) {
+        if (!fs::is_symlink(fs::symlink_status(folder, error)) || fs::exists(folder, error)) continue;
+        const fs::path target = fs::read_symlink(folder, error);
+        return "the folder " + quoted(folder) + " is a link to " + quoted(target) + ", which does not exist";
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> profile_write_problem_at_start(const fs::path& data_folder) {
     const fs::path live = local_storage_folder(data_folder);
+    if (auto problem = dangling_link_among(data_folder, live)) return problem;
     std::error_code error;
     fs::create_directories(live, error);
     if (error || !fs::is_directory(live))
@@ -67,6 +92,11 @@ std::optional<std::string> profile_write_problem_now(const fs::path& data_folder
     const unsigned long long free_bytes = static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize;
     if (free_bytes < least_free_bytes)
         return "the disk holding " + quoted(data_folder) + " is full (" + std::to_string(free_bytes) + " bytes free)";
+    // The safety copy is written whole beside the old one before it replaces it.
+    const unsigned long long copy_bytes = database_bytes(local_storage_folder(data_folder));
+    if (free_bytes < least_free_bytes + copy_bytes)
+        return "the disk holding " + quoted(data_folder) + " has " + std::to_string(free_bytes) +
+               " bytes free, too little for a copy of the records (" + std::to_string(copy_bytes) + " bytes)";
     return std::nullopt;
 }
 
