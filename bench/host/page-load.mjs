@@ -15,16 +15,19 @@
 // launch): there the first audio context holds the page's thread while the
 // fake output comes up, which the real output's device list has already done.
 //
-// Start at first paint to the first sound: Module 1 is opened and its Start
-// button pressed (XTest) the moment the button first shows on the screen
-// (seen by polling a small square inside it every millisecond); the figure is
-// the time from that press to the first sample of sound on the recorded
-// speaker (tests/host/speaker.mjs).
+// Start to the first sound, on every module page: the page is opened and its
+// Start button pressed (XTest) either the moment the button first shows on
+// the screen (seen by polling a small square inside it every millisecond) or
+// once the page has loaded and rested 3 s; the figure is the time from that
+// press to the first sample of sound on the recorded speaker
+// (tests/host/speaker.mjs). The press holds the button 60 ms before its
+// release, where a click begins, as a quick tap does; that is in every figure.
 //
 // usage (inside tests/host/virtual-desktop, as root for the CPU quota):
-//   node page-load.mjs BIN-FOLDER [RUNS] [SPAN-SECONDS] [ENGINES]
+//   node page-load.mjs BIN-FOLDER [RUNS] [SPAN-SECONDS] [ENGINES] [PARTS]
 // ENGINES: "veltanor", "chromium" (both by default) and "chromium-fake-media",
-// comma-separated.
+// comma-separated; PARTS: "blocking", "press" (both by default). Pinned to two
+// cores: taskset -c 0,1 tests/host/virtual-desktop -- node page-load.mjs ...
 import { execFile, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -42,6 +45,7 @@ const bin = process.argv[2];
 const runs = Number(process.argv[3] || 3);
 const SPAN_MS = Number(process.argv[4] || 20) * 1000;
 const ENGINES = (process.argv[5] || 'veltanor,chromium').split(',');
+const PARTS = (process.argv[6] || 'blocking,press').split(',');
 const PAGES = ['/development/index.html', '/development/module1.html', '/development/module2.html',
   '/development/module3.html'];
 const MODULE1 = '/development/module1.html';
@@ -51,8 +55,8 @@ const HOST_ORIGIN = 'veltanor://veltanor.localhost';
 const THROTTLING = 4;
 const QUOTA_CORES = 1;
 const SOUND_THRESHOLD = 0.01; // about -40 dBFS: the null sink is silent until a clip plays
-const HEARD_WITHIN_MS = 15000; // how long after the press the speaker is recorded
-const GOALS = { longestMs: 100, blockedMs: 200, pressMs: 1000 };
+const HEARD_WITHIN_MS = 8000; // how long after the press the speaker is recorded
+const GOALS = { longestMs: 100, blockedMs: 200, pressMs: 1000, readyShare: 0.7, readyMs: 300 };
 
 const scratch = freshFolder();
 const run = promisify(execFile);
@@ -188,28 +192,33 @@ async function chromiumBlocking(siteAddress, throttled, extraArguments = []) {
   return figures;
 }
 
-// ---- Start at first paint to the first sound ----
+// ---- Start to the first sound ----
 
-// Where Start lies once it is drawn, and a small square inside it, off its
-// label, that shows only the button's own colour.
-const START_BOX = `(() => {
-  const box = document.getElementById('module1-start-button').getBoundingClientRect();
-  return { x: box.left + box.width / 2, y: box.top + box.height / 2, square: { x: box.left + 6, y: box.top + box.height / 2 - 3 } };
+// Where a module page's Start lies, and a small square inside it, off its
+// label, that shows only the button's own colour. Start pulses (it grows
+// about its centre), so the square is placed from its resting size.
+const START_BUTTON_IDS = { [MODULE1]: 'module1-start-button' };
+const startBox = (page) => `(() => {
+  const button = document.getElementById(${JSON.stringify(START_BUTTON_IDS[page] || 'start-button')});
+  const box = button.getBoundingClientRect();
+  const x = box.left + box.width / 2;
+  const y = box.top + box.height / 2;
+  return { x, y, square: { x: x - button.offsetWidth / 2 + 8, y: y - 3 } };
 })()`;
 const SQUARE = 6;
 
-// Each engine's square of Start as drawn, from one untimed opening.
+// Each engine's square of each page's Start as drawn, from one untimed opening.
 const startPictures = {};
-async function keepStartPicture(side, origin, start) {
+async function keepStartPicture(side, page, origin, start) {
   const region = { x: Math.round(origin.x + start.square.x), y: Math.round(origin.y + start.square.y) };
-  const file = path.join(scratch, `${side}-start.picture`);
+  const file = path.join(scratch, `${side}-${path.basename(page)}-start.picture`);
   await run(`${bin}/veltanor-bench-screen`, ['grab', String(region.x), String(region.y), String(SQUARE), String(SQUARE), file]);
-  startPictures[side] = { region, file, press: { x: Math.round(origin.x + start.x), y: Math.round(origin.y + start.y) } };
+  startPictures[`${side} ${page}`] = { region, file, press: { x: Math.round(origin.x + start.x), y: Math.round(origin.y + start.y) } };
 }
 
 // Presses Start the moment its square shows; resolves to the press's time.
-async function pressWhenDrawn(side) {
-  const { region, file, press } = startPictures[side];
+async function pressWhenDrawn(side, page) {
+  const { region, file, press } = startPictures[`${side} ${page}`];
   const watcher = spawn(`${bin}/veltanor-bench-screen`, ['press-when', String(region.x), String(region.y),
     String(SQUARE), String(SQUARE), file, String(press.x), String(press.y), '60'], { stdio: ['ignore', 'pipe', 'inherit'] });
   const lines = readline.createInterface({ input: watcher.stdout })[Symbol.asyncIterator]();
@@ -222,51 +231,81 @@ async function pressWhenDrawn(side) {
   };
 }
 
-const HOST_START_WATCH = `if (location.pathname.endsWith(${JSON.stringify(MODULE1)})) {
+// A plain press on Start, drawn long ago; resolves to the press's time.
+async function pressNow(side, page) {
+  const { press } = startPictures[`${side} ${page}`];
+  const { stdout } = await run(`${bin}/veltanor-bench-screen`, ['press', String(press.x), String(press.y)]);
+  return Number(stdout.trim());
+}
+
+// The moments Start is pressed: the moment it first shows, and once the
+// page has loaded and rested (its own loading done, as a child meets it who
+// waits a moment before tapping).
+const PRESS_MOMENTS = ['at first paint', 'when ready'];
+const READY_AFTER_LOAD_MS = 3000;
+
+// In the host's page: "tapped" at the press on Start, "ready" a while after
+// the load event.
+const hostStartWatch = (page) => `if (location.pathname.endsWith(${JSON.stringify(page)})) {
   const post = (text) => window.webkit.messageHandlers.probe.postMessage(text);
   document.addEventListener('DOMContentLoaded', () => {
-    document.getElementById('module1-start-button').addEventListener('pointerdown', () => post('tapped'), { capture: true });
+    document.getElementById(${JSON.stringify(START_BUTTON_IDS[page] || 'start-button')})
+      .addEventListener('pointerdown', () => post('tapped'), { capture: true });
   });
+  window.addEventListener('load', () => setTimeout(() => post('ready'), ${READY_AFTER_LOAD_MS}));
 }`;
 
-async function hostPressToSound(quota) {
-  if (!startPictures.host) {
+async function hostPressToSound(page, moment, quota) {
+  if (!startPictures[`host ${page}`]) {
     const { exited, probe } = startHostProbe(['--expect', PAGES[0], '--js', 'return {};',
-      '--load', HOST_ORIGIN + MODULE1, '--expect', MODULE1, '--js', `${probeWait(1500)}`,
-      '--expect', MODULE1, '--js', `return ${START_BOX};`, '--expect', MODULE1, '--js', probeWait(1000)]);
+      '--load', HOST_ORIGIN + page, '--expect', page, '--js', `${probeWait(1500)}`,
+      '--expect', page, '--js', `return ${startBox(page)};`, '--expect', page, '--js', probeWait(1000)]);
     await probe.result();
     await probe.result();
     const start = await probe.result();
-    await keepStartPicture('host', await hostContentOrigin(bin), start);
+    await keepStartPicture('host', page, await hostContentOrigin(bin), start);
     await probe.result();
     await exited;
   }
   const recording = await recordSpeaker(scratch);
-  const watch = await pressWhenDrawn('host');
-  const { exited, probe } = startHostProbe(['--page-script', HOST_START_WATCH, '--expect', PAGES[0], '--js', 'return {};',
-    '--load', HOST_ORIGIN + MODULE1, '--expect', MODULE1, '--after-message', 'tapped', '--js', probeWait(HEARD_WITHIN_MS)], quota);
+  const drawn = moment === PRESS_MOMENTS[0] ? await pressWhenDrawn('host', page) : null;
+  const { exited, probe } = startHostProbe(['--page-script', hostStartWatch(page), '--expect', PAGES[0], '--js', 'return {};',
+    '--load', HOST_ORIGIN + page, '--expect', page, '--after-message', 'tapped', '--js', probeWait(HEARD_WITHIN_MS)], quota);
   await probe.result();
-  const pressed = await watch.pressed;
+  let pressed;
+  if (drawn) {
+    pressed = await drawn.pressed;
+  } else {
+    await probe.message('ready');
+    pressed = await pressNow('host', page);
+  }
   await probe.result();
   await exited;
   return (await recording.firstOver(pressed, SOUND_THRESHOLD)) - pressed;
 }
 
-async function chromiumPressToSound(siteAddress, throttled) {
+async function chromiumPressToSound(siteAddress, throttled, page, moment) {
   const browser = await chromiumPage(siteAddress, throttled);
   try {
-    if (!startPictures.chromium) {
-      await browser.navigate(new URL(MODULE1, siteAddress).href);
+    if (!startPictures[`chromium ${page}`]) {
+      await browser.navigate(new URL(page, siteAddress).href);
       await browser.loaded();
       await sleep(1500);
-      await keepStartPicture('chromium', await browser.contentOrigin(), await browser.evaluate(START_BOX));
+      await keepStartPicture('chromium', page, await browser.contentOrigin(), await browser.evaluate(startBox(page)));
       await browser.navigate(new URL(PAGES[0], siteAddress).href);
       await browser.loaded();
     }
     const recording = await recordSpeaker(scratch);
-    const watch = await pressWhenDrawn('chromium');
-    await browser.navigate(new URL(MODULE1, siteAddress).href);
-    const pressed = await watch.pressed;
+    const drawn = moment === PRESS_MOMENTS[0] ? await pressWhenDrawn('chromium', page) : null;
+    await browser.navigate(new URL(page, siteAddress).href);
+    let pressed;
+    if (drawn) {
+      pressed = await drawn.pressed;
+    } else {
+      await browser.loaded();
+      await sleep(READY_AFTER_LOAD_MS);
+      pressed = await pressNow('chromium', page);
+    }
     await sleep(HEARD_WITHIN_MS);
     return (await recording.firstOver(pressed, SOUND_THRESHOLD)) - pressed;
   } finally {
@@ -277,26 +316,38 @@ async function chromiumPressToSound(siteAddress, throttled) {
 // ---- the runs ----
 
 const SIDES = [
-  { name: 'veltanor', speed: 'normal', blocking: () => hostBlocking(null), press: () => hostPressToSound(null) },
+  { name: 'veltanor', speed: 'normal', blocking: () => hostBlocking(null),
+    press: (site, page, moment) => hostPressToSound(page, moment, null) },
   { name: 'veltanor', speed: `${QUOTA_CORES} core quota`, quota: true },
-  { name: 'chromium', speed: 'normal', blocking: (site) => chromiumBlocking(site, false), press: (site) => chromiumPressToSound(site, false) },
-  { name: 'chromium', speed: `${THROTTLING}x throttled`, blocking: (site) => chromiumBlocking(site, true), press: (site) => chromiumPressToSound(site, true) },
+  { name: 'chromium', speed: 'normal', blocking: (site) => chromiumBlocking(site, false),
+    press: (site, page, moment) => chromiumPressToSound(site, false, page, moment) },
+  { name: 'chromium', speed: `${THROTTLING}x throttled`, blocking: (site) => chromiumBlocking(site, true),
+    press: (site, page, moment) => chromiumPressToSound(site, true, page, moment) },
   { name: 'chromium-fake-media', speed: 'normal', blocking: (site) => chromiumBlocking(site, false, FAKE_MEDIA(silentRecording())),
     press: null },
 ].filter((side) => ENGINES.includes(side.name));
+const PRESSES = PAGES.slice(1).flatMap((page) => PRESS_MOMENTS.map((moment) => ({ page, moment })));
+const pressKey = ({ page, moment }) => `${page.split('/').pop()}, ${moment}`;
 
 const server = spawn(`${bin}/veltanor-serve`, ['--port', '0'], { stdio: ['ignore', 'pipe', 'ignore'] });
 const siteAddress = (await readline.createInterface({ input: server.stdout })[Symbol.asyncIterator]().next()).value.trim();
-const samples = SIDES.map(() => ({ blocking: [], press: [] }));
+const samples = SIDES.map(() => ({ blocking: [], press: new Map(PRESSES.map((press) => [pressKey(press), []])) }));
 try {
   for (let i = 0; i < runs; i++) {
     for (const [index, side] of SIDES.entries()) {
       let quota = null;
       try {
         if (side.quota) quota = cpuQuota(QUOTA_CORES);
-        samples[index].blocking.push(side.quota ? await hostBlocking(quota) : await side.blocking(siteAddress));
-        if (side.quota) samples[index].press.push(await hostPressToSound(quota));
-        else if (side.press) samples[index].press.push(await side.press(siteAddress));
+        if (PARTS.includes('blocking')) {
+          samples[index].blocking.push(side.quota ? await hostBlocking(quota) : await side.blocking(siteAddress));
+        }
+        if (PARTS.includes('press') && (side.quota || side.press)) {
+          for (const press of PRESSES) {
+            samples[index].press.get(pressKey(press)).push(side.quota
+              ? await hostPressToSound(press.page, press.moment, quota)
+              : await side.press(siteAddress, press.page, press.moment));
+          }
+        }
       } finally {
         quota?.remove();
       }
@@ -309,16 +360,26 @@ try {
 }
 
 const load = os.loadavg().map((value) => value.toFixed(1)).join(' ');
-console.log(`runs: ${runs}, medians; ${SPAN_MS / 1000} s after each navigation; cores: ${os.cpus().length}; ` +
-  `load average: ${load}`);
+console.log(`runs: ${runs}, medians; ${SPAN_MS / 1000} s after each navigation; cores: ${os.cpus().length}, ` +
+  `of which this process may use ${os.availableParallelism()}; load average: ${load}`);
 console.log(`goals: no task over ${GOALS.longestMs} ms and at most ${GOALS.blockedMs} ms blocked at normal speed; ` +
-  `Start at first paint heard within ${GOALS.pressMs} ms at either speed`);
-const shown = (values) => {
+  `Start heard within ${GOALS.pressMs} ms at either speed; pressed when the page is ready, the host's at most ` +
+  `${GOALS.readyShare} x Chromium's and at most ${GOALS.readyMs} ms`);
+const medianOf = (values) => {
   const measured = values.filter(Number.isFinite);
-  const missed = values.length - measured.length;
-  return `${measured.length ? Math.round(median(measured)) : '-'} ms${missed ? ` (${missed} missed)` : ''}`;
+  return measured.length ? median(measured) : NaN;
 };
-const header = ['page', 'engine', 'speed', 'blocked', 'longest task'];
+const shown = (values) => {
+  const missed = values.filter((value) => !Number.isFinite(value)).length;
+  const value = medianOf(values);
+  return `${Number.isFinite(value) ? Math.round(value) : '-'} ms${missed ? ` (${missed} missed)` : ''}`;
+};
+const printTable = (header, rows) => {
+  const widths = header.map((title, column) => Math.max(title.length, ...rows.map((row) => row[column].length)));
+  const line = (cells) => cells.map((cell, column) => cell.padEnd(widths[column])).join('  ');
+  console.log(line(header));
+  rows.forEach((row) => console.log(line(row)));
+};
 const rows = [];
 for (const [index, side] of SIDES.entries()) {
   for (const page of [FLOOR, ...PAGES]) {
@@ -328,11 +389,26 @@ for (const [index, side] of SIDES.entries()) {
       shown(figures.map((f) => f.longestMs))]);
   }
 }
-const widths = header.map((title, column) => Math.max(title.length, ...rows.map((row) => row[column].length)));
-const line = (cells) => cells.map((cell, column) => cell.padEnd(widths[column])).join('  ');
-console.log(line(header));
-rows.forEach((row) => console.log(line(row)));
-console.log('Module 1, Start pressed at first paint to the first sound:');
-for (const [index, side] of SIDES.entries()) {
-  if (samples[index].press.length) console.log(`  ${`${side.name}, ${side.speed}`.padEnd(28)} ${shown(samples[index].press)}`);
+if (rows.length) printTable(['page', 'engine', 'speed', 'blocked', 'longest task'], rows);
+
+// Start to the first sound, each engine at each speed side by side, and the
+// host's share of Chromium's at normal speed.
+const pressSides = SIDES.map((side, index) => ({ side, index })).filter(({ side }) => side.quota || side.press);
+const sideSamples = (name, speed, key) => {
+  const found = pressSides.find(({ side }) => side.name === name && side.speed === speed);
+  return found ? samples[found.index].press.get(key) : [];
+};
+const pressRows = PRESSES.map((press) => {
+  const key = pressKey(press);
+  const ratio = medianOf(sideSamples('veltanor', 'normal', key)) / medianOf(sideSamples('chromium', 'normal', key));
+  const host = medianOf(sideSamples('veltanor', 'normal', key));
+  const goal = press.moment !== PRESS_MOMENTS[1] || !Number.isFinite(ratio) ? ''
+    : (ratio <= GOALS.readyShare && host <= GOALS.readyMs ? 'met' : 'NOT met');
+  return [key, ...pressSides.map(({ index }) => shown(samples[index].press.get(key))),
+    Number.isFinite(ratio) ? ratio.toFixed(2) : '-', goal];
+});
+if (pressSides.length && PARTS.includes('press')) {
+  console.log('Start pressed to the first sound:');
+  printTable(['page, press', ...pressSides.map(({ side }) => `${side.name}, ${side.speed}`), 'host / chromium', 'goal'],
+    pressRows);
 }

@@ -48,3 +48,50 @@ test('desktop sheet width: the window\'s width up to 9:16, its height\'s 9/16 be
     assert.equal(common.desktopSheetWidth(width, height), expected, `${width} x ${height}`);
   }
 });
+
+// A picture whose decoding the test ends: `finish(ok)`.
+function fakePicture(name) {
+  const classes = new Set();
+  const picture = {
+    src: name, decoding: 0, finish: null, finished: false,
+    classList: { add: (c) => classes.add(c), remove: (c) => classes.delete(c) },
+    pending: () => classes.has('pending'),
+    decode() {
+      picture.decoding += 1;
+      return new Promise((resolve, reject) => {
+        picture.finish = (ok) => {
+          picture.finished = true;
+          if (ok) resolve(); else reject(new Error('broken'));
+        };
+      });
+    },
+  };
+  return picture;
+}
+
+test('pictures shown once decoded: a few decoded at a time, each shown as its own decoding ends', async () => {
+  const pictures = Array.from({ length: 26 }, (_, i) => fakePicture(`card-${i}.webp`));
+  const all = common.showOnceDecoded(pictures, 'pending');
+  const turn = () => new Promise((resolve) => setImmediate(resolve));
+  const decoding = () => pictures.filter((picture) => picture.decoding && !picture.finished);
+  await turn();
+  assert.ok(pictures.every((picture) => picture.pending()), 'every picture unseen until its decoding ends');
+  assert.ok(decoding().length >= 1 && decoding().length <= 4, `${decoding().length} decoded at once`);
+  // Ended out of order, one broken, one given a new source meanwhile.
+  pictures[2].src = 'other.webp';
+  let ended = 0;
+  while (decoding().length) {
+    const [first, ...rest] = decoding();
+    const picture = rest.length ? rest.at(-1) : first;
+    picture.finish(picture !== pictures[1]);
+    await turn();
+    ended += 1;
+    assert.ok(decoding().length <= 4);
+    if (picture !== pictures[2]) assert.equal(picture.pending(), false, `${picture.src} shown once its decoding ended`);
+  }
+  await all;
+  assert.equal(ended, 26);
+  assert.ok(pictures.every((picture) => picture.decoding === 1), 'each decoded once');
+  assert.equal(pictures[2].pending(), true, 'a picture whose source changed waits for its newer turn');
+  assert.equal(pictures[1].pending(), false, 'a broken picture shows as the engine shows it');
+});

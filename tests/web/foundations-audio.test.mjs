@@ -253,6 +253,36 @@ test('a second initialize waits for the first one still loading', async () => {
   }
 });
 
+test('a playback asked for right after its list is loaded first; the list waits for it', async () => {
+  const list = Array.from({ length: 8 }, (_, i) => `test-audio/listed-${i}.mp3`);
+  const { context, page, requests } = await openEngine({
+    routes: Object.fromEntries([...list, 'test-audio/first.mp3'].map((source) => [source, { file: tones.short }])),
+  });
+  try {
+    let release;
+    const released = new Promise((resolve) => { release = resolve; });
+    await page.route(/\/test-audio\/first\.mp3/, async (route) => {
+      await released;
+      await route.fallback();
+    });
+    await page.evaluate((sources) => {
+      window.listed = track(AudioManager.initialize(sources));
+      window.first = track(AudioManager.playAndWait('test-audio/first.mp3'));
+    }, [list[0], 'test-audio/first.mp3', ...list.slice(1)]);
+    const recordings = () => requests.filter((url) => url.includes('/test-audio/')).map((url) => url.split('?')[0].split('/').pop());
+    while (!recordings().length) await sleep(20);
+    // While its answer is held, nothing else of the list is asked for.
+    await sleep(700);
+    assert.deepEqual(recordings(), ['first.mp3']);
+    release();
+    assert.equal((await settled(page, 'first')).value, true);
+    assert.equal((await settled(page, 'listed')).value, true);
+    assert.deepEqual(recordings().sort(), ['first.mp3', ...list.map((source) => source.split('/').pop())].sort(),
+      'each recording fetched once');
+  } finally {
+    await context.close();
+  }
+});
 test('of two requests made in one task only the second plays', async () => {
   for (const cached of [true, false]) {
     const { context, page } = await openEngine();

@@ -200,14 +200,21 @@
 
   // Preloads run a few at a time, in list order: started all at once, a
   // page's list of 190 recordings makes one long task of the page's thread
-  // and leaves the first clips to be played queued behind the others. A
-  // playback request never waits here: it prepares its clip at once.
+  // and leaves the first clips to be played queued behind the others. They
+  // give way to playback: a playback request prepares its clip at once, and
+  // while one waits for its recording no further preload starts, so the line
+  // to be heard next is fetched and decoded ahead of the rest. The first
+  // preloads of a list start in a task of their own, after the requests the
+  // caller makes in the same task (the first line of a section, asked for
+  // right after its list was handed over).
   const PRELOADS_IN_FLIGHT = 6;
   const preloadQueue = [];
   let preloadsRunning = 0;
+  let playbackLoadsWaiting = 0;
+  let preloadStartPending = false;
 
   function startQueuedPreloads() {
-    while (preloadsRunning < PRELOADS_IN_FLIGHT && preloadQueue.length > 0) {
+    while (playbackLoadsWaiting === 0 && preloadsRunning < PRELOADS_IN_FLIGHT && preloadQueue.length > 0) {
       const next = preloadQueue.shift();
       preloadsRunning += 1;
       // A broken recording only warns (inside prepare) and stays uncached.
@@ -222,8 +229,25 @@
   function preload(source) {
     return new Promise((resolve) => {
       preloadQueue.push({ source: source, done: resolve });
+      if (preloadStartPending) return;
+      preloadStartPending = true;
+      setTimeout(() => {
+        preloadStartPending = false;
+        startQueuedPreloads();
+      }, 0);
+    });
+  }
+
+  // Holds further preloads back until a playback's recording has loaded.
+  function loadForPlayback(source) {
+    if (bufferCache.has(source)) return prepare(source);
+    const load = prepare(source);
+    playbackLoadsWaiting += 1;
+    load.catch(() => {}).then(() => {
+      playbackLoadsWaiting -= 1;
       startQueuedPreloads();
     });
+    return load;
   }
 
   function initialize(sources) {
@@ -333,7 +357,7 @@
     const level = kind === PLAYBACK_KINDS.volume ? clampVolume(volume) : null;
     requestNumber += 1;
     const thisRequest = requestNumber;
-    const playback = Promise.all([resumeContext(), prepare(source)]).then((results) => {
+    const playback = Promise.all([resumeContext(), loadForPlayback(source)]).then((results) => {
       if (requestNumber !== thisRequest) return false;
       if (kind.requiresRunning && context.state !== 'running') {
         throw new Error('AudioContext is ' + context.state + '; a user click or tap may be required.');

@@ -136,19 +136,31 @@
    * one that arrives late, one turn of a busy page's thread after another. A
    * picture whose source changed meanwhile stays with its newer turn. A
    * picture that cannot be decoded shows as the engine shows a broken one.
+   * A few are decoded at a time, the next asked for as one ends: the engine
+   * sets up each picture's pixels on the page's thread (WebKitGTK: 2 MB of a
+   * card picture cleared there), so a board's 26 asked for at once held the
+   * thread for all of them in one stretch.
    */
+  const DECODES_AT_ONCE = 4;
+
   function showOnceDecoded(pictures, pendingClass) {
     const list = Array.from(pictures);
     list.forEach((picture) => { picture.classList.add(pendingClass); });
-    return Promise.all(list.map(async (picture) => {
-      const source = picture.src;
-      try {
-        await picture.decode();
-      } catch (ignored) {
-        // Shown as it is.
+    let next = 0;
+    async function decodeInTurn() {
+      while (next < list.length) {
+        const picture = list[next];
+        next += 1;
+        const source = picture.src;
+        try {
+          await picture.decode();
+        } catch (ignored) {
+          // Shown as it is.
+        }
+        if (picture.src === source) picture.classList.remove(pendingClass);
       }
-      if (picture.src === source) picture.classList.remove(pendingClass);
-    }));
+    }
+    return Promise.all(Array.from({ length: Math.min(DECODES_AT_ONCE, list.length) }, decodeInTurn));
   }
 
   const shared = {

@@ -534,8 +534,10 @@
       let start = startPosition(wholeNumberParameter(window.location.search, 'devStart'), WORDS.length);
       if (courseTestEnding()) start = WORDS.length - 1;
       updateModule2Progress(start, WORDS.length);
-      // Called inside the Start tap before any other wait: it also resumes audio.
-      await audio().initialize(buildWordsPreloadList(rewardBells()));
+      // Called inside the Start tap before any other wait: it also resumes
+      // audio. The first line waits for its own recording only; the child's
+      // turn, for every recording of the list.
+      const preloaded = audio().initialize(buildWordsPreloadList(rewardBells()));
       await play(pick(OPENING_ANNOUNCEMENTS, Math.random));
       await wait(OPENING_PAUSE_MS);
       await play(SECTION_BELL);
@@ -550,6 +552,7 @@
       renderWord(WORD);
       await wait(AFTER_RENDER_MS);
       await spellPresentation();
+      await preloaded;
     }, showError);
   }
 
@@ -647,7 +650,7 @@
       readIndex = courseTestEnding() ? READ_WORDS.length - 1 : 0;
       previousReadTarget = '';
       updateModule2Progress(readIndex, READ_WORDS.length);
-      await audio().initialize(readingPreloadList());
+      const preloaded = audio().initialize(readingPreloadList());
       clearReadingConfirmation();
       elements.readingChoices.replaceChildren();
       await play(READ_ANNOUNCEMENT);
@@ -657,6 +660,7 @@
       renderReadingRound();
       await wait(READING_ROUND_MS);
       await playReadingPrompt();
+      await preloaded;
     }, showError);
   }
 

@@ -440,6 +440,14 @@
     }
   }
 
+  async function copyOpening() {
+    await play(pick(COPY_OPENINGS, Math.random));
+    await wait(OPENING_PAUSE_MS);
+    await play(SECTION_BELL);
+    await wait(OPENING_PAUSE_MS);
+    await prompt();
+  }
+
   async function start() {
     if (isRunning()) return;
     document.body.classList.add('running');
@@ -448,17 +456,13 @@
       // Inside the tap, before anything is awaited, so that audio may start.
       const unlocking = audio().unlock();
       drawSection(courseAnswer('testEnding') === true);
-      await unlocking;
-      await audio().initialize(preloadList(rewardBells()));
-      if (section === MEMORY_SECTION) {
-        await memoryIntroduction();
-      } else {
-        await play(pick(COPY_OPENINGS, Math.random));
-        await wait(OPENING_PAUSE_MS);
-        await play(SECTION_BELL);
-        await wait(OPENING_PAUSE_MS);
-        await prompt();
-      }
+      const preloaded = audio().initialize(preloadList(rewardBells()));
+      // The first line is asked for in the same step, so that its recording
+      // loads ahead of the others and it waits for nothing else; keys open
+      // only once every recording of the list is ready.
+      const opening = section === MEMORY_SECTION ? memoryIntroduction() : copyOpening();
+      await Promise.all([unlocking, opening]);
+      await preloaded;
     }, showError);
   }
 
