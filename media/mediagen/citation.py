@@ -12,7 +12,9 @@ The word is said slowly, as a teacher models it (`pace`). A slowly said vowel gl
 than a short one: it is retuned piece by piece, each piece on its own prediction, and no more than
 its first and last 40 ms are kept as the voice's transitions.
 """
-from . import formants, letters, wavfile
+import math
+
+from . import formants, letters, periods, wavfile
 from .phonemes import VOWELS
 
 # The share of the vowel at each end that is its transition to a neighbour, kept as the voice says it,
@@ -38,19 +40,27 @@ AFFRICATE_STOPS = {"jh": "d", "ch": "t"}
 # What the pause after the word keeps: the release of its last consonant.
 RELEASE_SECONDS = 0.15
 # A word's last voiced stop: in speech the voicing of its closure dies away (the air pressure behind
-# the closed mouth rises until no air flows through the glottis), within a few tens of ms to well
-# under the vowel, and the stop is heard by its release. The voice keeps a murmur as loud as the
-# vowel right up to the burst, heard as a nasal (the g of "pig" as the "n d" of "hand"): the
-# closure's voicing falls by CLOSURE_FALL_DB over CLOSURE_DIE_AWAY seconds and stays there until
-# the release, where the engine ends the stop's segment. Its release it says some 35 dB under the
-# vowel, barely there: it is raised to stand RELEASE_DB under the vowel (the loudest RELEASE_WINDOW
-# of each, the release's within BURST_SEARCH after the closure).
-CLOSURE_DIE_AWAY = 0.04
+# the closed mouth rises until no air flows through the glottis) over some tens of ms, and the stop
+# is heard by its release and by that voicing. The voice either keeps a murmur as loud as the vowel
+# up to the burst, heard as a nasal (the g of "pig" as the "n d" of "hand"), or falls silent at once
+# (a closure silent from its start is a voiceless stop's, "pick"). Its own sound therefore fades out
+# over CLOSURE_FADE seconds, and a voice bar takes its place: the lowest harmonics of the pitch the
+# vowel ends on (letters.VOICE_BAR_HARMONICS), CLOSURE_VOICE_DB under the vowel's loudest, dying
+# away by CLOSURE_FALL_DB over CLOSURE_DIE_AWAY seconds and faded out over the closure's last
+# CLOSURE_SILENT seconds (the closure's voicing ends before the release). Its release the voice
+# says some 35 dB under the vowel, barely there: it is raised to stand RELEASE_DB under the vowel
+# (the loudest RELEASE_WINDOW of each, the release's within BURST_SEARCH after the closure).
+CLOSURE_FADE = 0.04
+OWN_FLOOR = 10 ** (-15 / 20)
+CLOSURE_VOICE_DB = -15.0
+CLOSURE_DIE_AWAY = 0.07
 CLOSURE_FALL_DB = 30.0
+CLOSURE_SILENT = 0.01
+VOWEL_END_SECONDS = 0.04
 RELEASE_DB = -20.0
 RELEASE_WINDOW = 0.005
 BURST_SEARCH = 0.04
-RECIPE = (EDGE, TRANSITION, PIECE_SECONDS, sorted(AFFRICATE_STOPS.items()), CROSSFADE, ONSET_FADE, STOP_CLOSURE, CLOSURE_WINDOW, VOICE_BAR_DB, LEAST_VOICED_CLOSURE, RELEASE_SECONDS, CLOSURE_DIE_AWAY, CLOSURE_FALL_DB, RELEASE_DB, RELEASE_WINDOW, BURST_SEARCH, letters.BURST_SHARE, letters.PREVOICING, formants.RECIPE)
+RECIPE = (EDGE, TRANSITION, PIECE_SECONDS, sorted(AFFRICATE_STOPS.items()), CROSSFADE, ONSET_FADE, STOP_CLOSURE, CLOSURE_WINDOW, VOICE_BAR_DB, LEAST_VOICED_CLOSURE, RELEASE_SECONDS, CLOSURE_FADE, CLOSURE_VOICE_DB, CLOSURE_DIE_AWAY, CLOSURE_FALL_DB, CLOSURE_SILENT, VOWEL_END_SECONDS, letters.VOICE_BAR_HARMONICS, RELEASE_DB, RELEASE_WINDOW, BURST_SEARCH, letters.BURST_SHARE, letters.PREVOICING, formants.RECIPE)
 
 
 def single_word(text):
@@ -154,16 +164,32 @@ def level(samples, first, last, rate):
     return max((rms(samples[k:k + size]) for k in range(first, max(first + 1, last - size), size // 2)), default=1e-9)
 
 
+def closure_voicing(said, rate, first, last, loudest):
+    """The voice bar of a closure from sample `first` to `last` of `said`, after a vowel whose
+    loudest RELEASE_WINDOW has the RMS `loudest`."""
+    end = said[max(0, first - int(VOWEL_END_SECONDS * rate)):first]
+    step = 2 * math.pi / periods.pitch_period(end, rate)
+    wave = [sum(a * math.sin(k * step * n) for k, a in enumerate(letters.VOICE_BAR_HARMONICS, 1))
+            for n in range(last - first)]
+    scale = loudest * 10 ** (CLOSURE_VOICE_DB / 20) / rms(wave[:int(RELEASE_WINDOW * rate)])
+    fall, silent, fade = int(CLOSURE_DIE_AWAY * rate), int(CLOSURE_SILENT * rate), int(CLOSURE_FADE * rate)
+    return [v * scale * 10 ** (-CLOSURE_FALL_DB * min(1.0, n / fall) / 20) * min(1.0, (len(wave) - n) / silent)
+            * min(1.0, n / fade) for n, v in enumerate(wave)]
+
+
 def released(said, rate, vowel, closure):
-    """`said` with its last stop's closure (`closure`, sample indices into it) as speech has it: its
-    voicing dying away, then a release at least as loud as RELEASE_DB under the `vowel`'s loudest."""
+    """`said` with its last stop's closure (`closure`, sample indices into it) as speech has it: the
+    voice's own sound faded out, a voice bar dying away, then a release at least as loud as
+    RELEASE_DB under the `vowel`'s loudest."""
     first, last = closure
-    ramp = int(CLOSURE_DIE_AWAY * rate)
-    floor = 10 ** (-CLOSURE_FALL_DB / 20)
+    last = min(last, len(said))
+    loudest = level(said, *vowel, rate)
+    fade = int(CLOSURE_FADE * rate)
+    bar = closure_voicing(said, rate, first, last, loudest)
     out = list(said)
-    for k in range(first, min(last, len(out))):
-        out[k] *= floor ** min(1.0, (k - first) / ramp)
-    wanted = level(out, *vowel, rate) * 10 ** (RELEASE_DB / 20)
+    for k in range(first, last):
+        out[k] = out[k] * OWN_FLOOR ** min(1.0, (k - first) / fade) + bar[k - first]
+    wanted = loudest * 10 ** (RELEASE_DB / 20)
     gain = max(1.0, wanted / level(out, last, min(len(out), last + int(BURST_SEARCH * rate)), rate))
     return out[:last] + [v * gain for v in out[last:]]
 

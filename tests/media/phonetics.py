@@ -302,3 +302,15 @@ def creaky_seconds(x, modal_hz, tail=0.15, within_db=15.0, rate=RATE):
     first = max(audible[0], last - int(round(tail / FRAME)))
     track, loud = pitch_track(x, rate)[first:last], level[first:last] > -within_db
     return float(np.count_nonzero(loud & (track < 0.6 * modal_hz)) * FRAME)
+
+
+def last_closure(x, rate=RATE, closed_db=-20.0):
+    """How quiet the closure of a word's last stop gets, in dB under the loudest 10 ms frame: from
+    the first frame `closed_db` under the loudest after it to the release (the last frame within 30
+    dB of the loudest). Voicing that dies away stays some tens of dB under the vowel; a closure that
+    falls silent before its release is a voiceless stop's."""
+    level = envelope_db(x, rate)
+    peak = int(np.argmax(level))
+    release = int(np.nonzero(level > -30.0)[0][-1])
+    start = peak + int(np.nonzero(level[peak:release] < closed_db)[0][0])
+    return float(level[start:release].min())

@@ -12,7 +12,7 @@ import numpy as np
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from phonetics import (bark, bark_distance, creaky_seconds, envelope_formants, formants,  # noqa: E402
+from phonetics import (bark, bark_distance, creaky_seconds, envelope_formants, formants, last_closure,  # noqa: E402
                        later_bursts, praat_formants, release_rise_db)
 from sound_measures import RATE  # noqa: E402
 
@@ -120,6 +120,22 @@ class Release(unittest.TestCase):
                     self.assertGreater(rise, 25.0)
                 else:
                     self.assertLess(rise, 10.0)
+
+
+class LastClosure(unittest.TestCase):
+    def test_a_closure_whose_voicing_dies_away_is_not_silent(self):
+        """A word's vowel, then a closure voiced by a voice bar falling 30 dB over 70 ms, or silent,
+        then a release: the quietest of the closure, in dB under the loudest."""
+        silence = np.zeros(int(0.05 * RATE))
+        said = vowel(RATE, 175, (450, 1100, 2600), seconds=0.3)
+        n = np.arange(int(0.08 * RATE))
+        bar = np.sin(2 * np.pi * 175 * n / RATE) * 0.03 * 10 ** (-1.5 * np.minimum(1, n / (0.07 * RATE)))
+        release = np.random.default_rng(4).standard_normal(int(0.04 * RATE)) * np.linspace(0.1, 0.01, int(0.04 * RATE))
+        cases = [("dying away", bar, (-55.0, -35.0)), ("silent", np.zeros(len(n)), (-200.0, -60.0))]
+        for name, closure, (low, high) in cases:
+            with self.subTest(closure=name):
+                quietest = last_closure(np.concatenate([silence, said, closure, release, silence]))
+                self.assertTrue(low <= quietest <= high, quietest)
 
 
 class Bursts(unittest.TestCase):

@@ -26,7 +26,7 @@ PROJECT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(PROJECT, "media"))
 from mediagen.catalogue import lesson_words  # noqa: E402
 from mediagen.loudness import measure_all  # noqa: E402  ffmpeg's EBU R128 meter, clips padded
-from phonetics import (band_levels_db, bark_distance, closure_pitch, creaky_seconds, leading_voicing_seconds, praat_formants, envelope_formants, formants, lead_in_db,  # noqa: E402
+from phonetics import (band_levels_db, bark_distance, closure_pitch, creaky_seconds, last_closure, leading_voicing_seconds, praat_formants, envelope_formants, formants, lead_in_db,  # noqa: E402
                        later_bursts, release_rise_db, voicing, voicing_after_burst, worst_click_db)
 import child_transform  # noqa: E402  Praat's standard child transform
 import letter_names  # noqa: E402
@@ -112,6 +112,17 @@ FIRST_CLOSURE_WORDS = FIRST_STOP_WORDS + [f"{voice}/{folder}/jug.mp3" for voice,
 # The words that end in a voiced stop: its closure's voicing dies away to at least this far under
 # the word's loudest, and then the stop is released, heard within this of the loudest.
 LAST_VOICED_STOP_WORDS, DIED_AWAY_DB = ("dog", "egg", "frog", "hand", "jug", "pig"), -30.0
+# ... dies away, not gone: no part of that closure is as quiet as this under the loudest (a closure
+# silent before its release is a voiceless stop's, "pig" heard as "pick").
+QUIETEST_CLOSURE_DB = -55.0
+# Those words against their voiceless twins, as a recogniser's phones spell each.
+VOICELESS_TWINS = {"dog": ("D AO G", "D AO K"), "egg": ("EH G", "EH K"), "frog": ("F R AA G", "F R AA K"),
+                   "hand": ("HH AE N D", "HH AE N T"), "jug": ("JH AH G", "JH AH K"), "pig": ("P IH G", "P IH K")}
+# What a recogniser hears must not hang on its settings: its usual ones, another dither seed, no
+# dither, and each clip decoded whole (its cepstral mean over all of it, no voice detection).
+DECODER_SETTINGS = {"usual": [], "seed 2": [("-seed", "2")], "no dither": [("-dither", "no")],
+                    "whole": [("-cmn", "batch"), ("-remove_silence", "no")]}
+WORD_FOLDERS = {"teacher": "teacher/words_only", "learner": "learner/word-only"}
 # Speech stays well below this; a click (a single loud burst) stands out of both its sides.
 LOUDEST_CLICK_DB = 24.0
 FAREWELL = "teacher/announcements/farewell-praise.mp3"
@@ -459,6 +470,22 @@ class Words(unittest.TestCase):
                 level = envelope_db(clip(f"teacher/words_only/{word}.mp3"))
                 release = np.nonzero(level > DIED_AWAY_DB)[0][-1]
                 self.assertLessEqual(level[np.argmax(level):release].min(), DIED_AWAY_DB)
+
+    def test_a_last_voiced_stops_closure_stays_voiced_as_it_dies_away(self):
+        for voice, folder in WORD_FOLDERS.items():
+            for word in LAST_VOICED_STOP_WORDS:
+                with self.subTest(voice=voice, word=word):
+                    quietest = last_closure(clip(f"{folder}/{word}.mp3"))
+                    self.assertGreaterEqual(quietest, QUIETEST_CLOSURE_DB)
+
+    def test_a_last_voiced_stop_is_not_heard_as_its_voiceless_twin(self):
+        keys = [(voice, word) for voice in WORD_FOLDERS for word in LAST_VOICED_STOP_WORDS]
+        jobs = [(os.path.join(AUDIO, WORD_FOLDERS[voice], word + ".mp3"), ["voiced", "voiceless"],
+                 {"voiced": [VOICELESS_TWINS[word][0]], "voiceless": [VOICELESS_TWINS[word][1]]}) for voice, word in keys]
+        for name, settings in DECODER_SETTINGS.items():
+            with self.subTest(settings=name):
+                heard = recognise_each(jobs, settings)
+                self.assertEqual({key: said for key, said in zip(keys, heard) if said != "voiced"}, {})
 
     def test_a_first_voiced_stop_is_released_after_its_closure(self):
         for path in FIRST_STOP_WORDS:
