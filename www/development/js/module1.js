@@ -692,10 +692,20 @@
   }
 
   // One source per stream: a stream that ended and was asked for anew gets
-  // its own.
+  // its own. The source is read for as long as it is kept, into a silent
+  // output: WebKit holds every block of the microphone that its graph has not
+  // read, so a source left unread between captures would grow the page by the
+  // whole stream (suspending the context does not stop that, and a disabled
+  // track comes back late, losing the answer's onset).
   function microphoneSource(context, stream) {
     if (!captureSource || captureSource.stream !== stream) {
-      captureSource = { stream: stream, node: context.createMediaStreamSource(stream) };
+      const node = context.createMediaStreamSource(stream);
+      const reader = context.createGain();
+      reader.gain.value = 0;
+      node.connect(reader);
+      reader.connect(context.destination);
+      if (captureSource) [captureSource.node, captureSource.reader].forEach((old) => old.disconnect());
+      captureSource = { stream: stream, node: node, reader: reader };
     }
     return captureSource.node;
   }
