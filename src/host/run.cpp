@@ -21,6 +21,7 @@ void run_with(HostParts parts) {
     // While this is the only thread.
     prepare_software_rendering();
     prepare_audio_latency();
+    prepare_memory_arenas();
     ApplicationBuilder builder(std::move(parts.shell));
     builder.setup(std::move(parts.setup));
 
