@@ -61,7 +61,7 @@ const keepAnswering = `${answering}
   const end = Date.now() + ${SECONDS * 1000};
   let answers = 0;
   for (let turn = 0; Date.now() < end; turn++) if (await answer(turn)) answers++;
-  return { answers };`;
+  return { answers, finished: 26 - cards().length, body: document.body.className };`;
 
 function webProcessUss(root) {
   for (const pid of processTree(root)) {
@@ -93,10 +93,12 @@ await probe.result();
 const { answers: first } = await probe.result();
 const afterTen = webProcessUss(child.pid);
 const from = samples.length;
-await probe.result();
+console.log(JSON.stringify(await probe.result()));
 const afterIdle = webProcessUss(child.pid);
 const idleSamples = samples.slice(from);
-const { answers } = await probe.result();
+const last = await probe.result();
+console.log(JSON.stringify(last));
+const { answers } = last;
 const afterAnswering = webProcessUss(child.pid);
 sampling = false;
 await sampler;

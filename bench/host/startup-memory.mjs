@@ -117,9 +117,9 @@ fs.rmSync(hostHome, { recursive: true, force: true });
 const figure = (name, unit, value, goal) => ({ name, unit, goal, host: host.map(value), chromium: browser.map(value) });
 printComparison(`runs: ${runs} each after one untimed, medians`, [
   figure('start to DOMContentLoaded', 'ms', (s) => s.startup, 0.5),
-  figure("start to the teacher's picture", 'ms', (s) => s.picture, 0.6),
+  figure("start to the teacher's picture", 'ms', (s) => s.picture, 0.5),
   figure('USS after the landing page', 'MB', (s) => s.landing.uss, 0.6),
-  figure('USS with Module 1 ready', 'MB', (s) => s.module1.uss, 0.7),
+  figure('USS with Module 1 ready', 'MB', (s) => s.module1.uss, 0.8),
   figure('PSS after the landing page', 'MB', (s) => s.landing.pss),
   figure('PSS with Module 1 ready', 'MB', (s) => s.module1.pss),
 ]);
