@@ -1,7 +1,7 @@
 // Module 1's web process while the child stays, in the host on the virtual
 // desktop's microphone (which says "ant." again and again, in real time):
 // Start, ten answers, then SECONDS untouched, then SECONDS answering (a card
-// tapped as soon as the one before has finished). The web process's private
+// every fifteenth of it; each answer finishes its card). The web process's private
 // memory (USS) is sampled every 10 s; the figures are its growth over each
 // span (goal: at most 5 MB over 5 minutes, idle and answering).
 //
@@ -58,10 +58,16 @@ const start = `${answering}
 const idle = `await new Promise((resolve) => setTimeout(resolve, ${SECONDS * 1000})); return {};`;
 
 const keepAnswering = `${answering}
+  // A card every ${SECONDS / 15} s, each answer finishing it: the last card
+  // is left, since finishing it would end the board.
   const end = Date.now() + ${SECONDS * 1000};
   let answers = 0;
-  for (let turn = 0; Date.now() < end; turn++) if (await answer(turn)) answers++;
-  return { answers, finished: 26 - cards().length, body: document.body.className };`;
+  for (let turn = 0; Date.now() < end; turn++) {
+    const next = Date.now() + ${SECONDS * 1000 / 15};
+    if (cards().length > 1 && await answer(turn)) answers++;
+    await new Promise((resolve) => setTimeout(resolve, Math.max(0, Math.min(next, end) - Date.now())));
+  }
+  return { answers, finished: 26 - cards().length };`;
 
 function webProcessUss(root) {
   for (const pid of processTree(root)) {
@@ -93,18 +99,16 @@ await probe.result();
 const { answers: first } = await probe.result();
 const afterTen = webProcessUss(child.pid);
 const from = samples.length;
-console.log(JSON.stringify(await probe.result()));
+await probe.result();
 const afterIdle = webProcessUss(child.pid);
 const idleSamples = samples.slice(from);
-const last = await probe.result();
-console.log(JSON.stringify(last));
-const { answers } = last;
+const { answers, finished } = await probe.result();
 const afterAnswering = webProcessUss(child.pid);
 sampling = false;
 await sampler;
 const mb = (value) => `${value.toFixed(1)} MB`;
 console.log(`Module 1's web process, USS: after ${first} answers ${mb(afterTen)}; ` +
   `${SECONDS} s untouched ${mb(afterIdle)} (grew ${mb(afterIdle - afterTen)}, most ${mb(Math.max(...idleSamples))}); ` +
-  `${SECONDS} s answering (${answers} answers) ${mb(afterAnswering)} (grew ${mb(afterAnswering - afterIdle)})`);
-console.log(`samples every 10 s: ${samples.map((value) => value.toFixed(0)).join(' ')}`);
+  `${SECONDS} s answering (${answers} answers, ${finished} cards finished) ${mb(afterAnswering)} (grew ${mb(afterAnswering - afterIdle)})`);
+console.log(`samples every 10 s: ${samples.filter(Number.isFinite).map((value) => value.toFixed(0)).join(' ')}`);
 await new Promise((resolve) => { if (child.exitCode !== null) resolve(); else child.on('exit', resolve); });

@@ -19,9 +19,9 @@
 // the debugging connection does not slow its start, and detached before its
 // memory is read.
 //
-// PSS divides pages shared with other programs among them, so it drops while
-// other WebKit or Chromium processes run on the machine; USS does not depend
-// on them, and the goals are by USS.
+// PSS divides pages shared with other programs among them, and USS leaves
+// out every page another program maps too: both drop while other WebKit or
+// Chromium processes run on the machine. The goals are by USS.
 //
 // usage (inside tests/host/virtual-desktop): node startup-memory.mjs BIN-FOLDER [RUNS]
 // The host is started through veltanor-host-probe: the program's own parts
