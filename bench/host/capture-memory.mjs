@@ -28,6 +28,7 @@ if (!inside) {
   process.exit(run.status ?? 1);
 }
 const MODULE1 = 'veltanor://veltanor.localhost/development/module1.html';
+const SETTLE_MS = 20000;
 
 const answering = `
   const until = async (check, ms) => {
@@ -81,11 +82,13 @@ function webProcessUss(root) {
   return NaN;
 }
 
-const child = spawn(`${bin}/veltanor-host-probe`, ['--within', String(2 * SECONDS + 240),
+const child = spawn(`${bin}/veltanor-host-probe`, ['--within', String(2 * SECONDS + 300),
   '--expect', '/development/index.html', '--js', 'return {};',
   '--load', MODULE1, '--expect', '/development/module1.html', '--js', start,
   '--expect', '/development/module1.html', '--js', idle,
-  '--expect', '/development/module1.html', '--js', keepAnswering], { stdio: ['ignore', 'pipe', 'inherit'] });
+  '--expect', '/development/module1.html', '--js', keepAnswering,
+  '--expect', '/development/module1.html', '--js', `await new Promise((resolve) => setTimeout(resolve, ${SETTLE_MS + 5000})); return {};`],
+{ stdio: ['ignore', 'pipe', 'inherit'] });
 const probe = probeOutput(child);
 let sampling = true;
 const samples = [];
@@ -103,6 +106,9 @@ await probe.result();
 const afterIdle = webProcessUss(child.pid);
 const idleSamples = samples.slice(from);
 const { answers, finished } = await probe.result();
+// The web process stands some 45 MB higher for a moment as an answer ends
+// (its comparison, the card's reward): the figure is the level after it.
+await sleep(SETTLE_MS);
 const afterAnswering = webProcessUss(child.pid);
 sampling = false;
 await sampler;
@@ -111,4 +117,5 @@ console.log(`Module 1's web process, USS: after ${first} answers ${mb(afterTen)}
   `${SECONDS} s untouched ${mb(afterIdle)} (grew ${mb(afterIdle - afterTen)}, most ${mb(Math.max(...idleSamples))}); ` +
   `${SECONDS} s answering (${answers} answers, ${finished} cards finished) ${mb(afterAnswering)} (grew ${mb(afterAnswering - afterIdle)})`);
 console.log(`samples every 10 s: ${samples.filter(Number.isFinite).map((value) => value.toFixed(0)).join(' ')}`);
+await probe.result();
 await new Promise((resolve) => { if (child.exitCode !== null) resolve(); else child.on('exit', resolve); });

@@ -45,19 +45,27 @@ const afterRestart = `
     strip: document.getElementById('module1-progress').getAttribute('aria-label'),
   };`;
 
-// Runs in Module 1: counts the audio contexts and microphone sources that
-// the captures make, taps six cards in turn, each as soon as the one before
+// Runs in Module 1: counts the captures, the audio contexts they use, and
+// the microphone sources and capture nodes they make, taps six cards in turn, each as soon as the one before
 // has begun listening (which ends that capture), then ant, and waits for the
 // spoken answer to finish it. WebKit frees a microphone source only when it
 // collects garbage, so every source made is a pipeline left running.
 const capturesInARow = `${PAGE_UNTIL}
   await until(() => document.querySelectorAll('#letters > button').length === 26, 20000, 'the board');
-  const made = { sources: [], processors: [] };
+  const made = { sources: [], processors: [], captureNodes: 0 };
   const proto = AudioContext.prototype;
   const makeSource = proto.createMediaStreamSource;
   proto.createMediaStreamSource = function (stream) { made.sources.push(this); return makeSource.call(this, stream); };
-  const makeProcessor = proto.createScriptProcessor;
-  proto.createScriptProcessor = function (...args) { made.processors.push(this); return makeProcessor.apply(this, args); };
+  for (const kind of ['createAnalyser', 'createScriptProcessor']) {
+    const make = proto[kind];
+    proto[kind] = function (...args) { made.captureNodes += 1; return make.apply(this, args); };
+  }
+  // A capture begins as it links the microphone to its processor.
+  const link = AudioNode.prototype.connect;
+  AudioNode.prototype.connect = function (target, ...rest) {
+    if (this instanceof MediaStreamAudioSourceNode && target instanceof ScriptProcessorNode) made.processors.push(target.context);
+    return link.call(this, target, ...rest);
+  };
   document.getElementById('module1-start-button').click();
   await new Promise((resolve) => setTimeout(resolve, 300));
   const taken = [];
@@ -76,6 +84,7 @@ const capturesInARow = `${PAGE_UNTIL}
     captures: made.processors.length,
     captureContexts: new Set(made.processors).size,
     sources: made.sources.length,
+    captureNodes: made.captureNodes,
   };`;
 
 // The probe's first step waits for the page the program opens by itself.
@@ -117,7 +126,9 @@ test('the real host: seven captures in a row share one context and one microphon
   const microphone = await makeMicrophoneWav(dir, { speaker: 'child', text: 'ant.', repeats: 1, gapSeconds: 0.7 });
   const home = path.join(dir, 'captures');
   const [, run] = await runHost([...fromLanding, '--load', MODULE1, '--expect', '/development/module1.html', '--js', capturesInARow], home, microphone);
-  assert.deepEqual(run, { taken: [true, true, true, true, true, true], captures: 7, captureContexts: 1, sources: 1 });
+  // One analyser and one processor, kept with the source: WebKit frees nodes
+  // only when it collects garbage, so nodes made afresh pile up capture by capture.
+  assert.deepEqual(run, { taken: [true, true, true, true, true, true], captures: 7, captureContexts: 1, sources: 1, captureNodes: 2 });
 });
 
 // The microphone's stream as the page's source is given it: 48,000 samples a
