@@ -106,7 +106,8 @@ export async function alternately(bin, runs, measureHost, measureChromium) {
 // figures: [{ name, unit, host: [samples], chromium: [samples], goal }]
 export function printComparison(heading, figures) {
   const load = os.loadavg().map((value) => value.toFixed(1)).join(' ');
-  console.log(`${heading}; cores: ${os.cpus().length}; load average: ${load}`);
+  // The cores this run may use (taskset narrows them), of the machine's.
+  console.log(`${heading}; cores: ${os.availableParallelism()} of ${os.cpus().length}; load average: ${load}`);
   const width = Math.max(...figures.map((figure) => figure.name.length));
   console.log(`${''.padEnd(width)}  ${'veltanor'.padStart(14)}  ${'chromium'.padStart(14)}  ratio  goal`);
   for (const figure of figures) {

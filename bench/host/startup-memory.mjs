@@ -19,9 +19,9 @@
 // the debugging connection does not slow its start, and detached before its
 // memory is read.
 //
-// PSS divides pages shared with other programs among them, so it drops while
-// other WebKit or Chromium processes run on the machine; USS does not depend
-// on them, and the goals are by USS.
+// PSS divides pages shared with other programs among them, and USS leaves
+// out every page another program maps too: both drop while other WebKit or
+// Chromium processes run on the machine. The goals are by USS.
 //
 // usage (inside tests/host/virtual-desktop): node startup-memory.mjs BIN-FOLDER [RUNS]
 // The host is started through veltanor-host-probe: the program's own parts
@@ -117,9 +117,9 @@ fs.rmSync(hostHome, { recursive: true, force: true });
 const figure = (name, unit, value, goal) => ({ name, unit, goal, host: host.map(value), chromium: browser.map(value) });
 printComparison(`runs: ${runs} each after one untimed, medians`, [
   figure('start to DOMContentLoaded', 'ms', (s) => s.startup, 0.5),
-  figure("start to the teacher's picture", 'ms', (s) => s.picture, 0.6),
+  figure("start to the teacher's picture", 'ms', (s) => s.picture, 0.5),
   figure('USS after the landing page', 'MB', (s) => s.landing.uss, 0.6),
-  figure('USS with Module 1 ready', 'MB', (s) => s.module1.uss, 0.7),
+  figure('USS with Module 1 ready', 'MB', (s) => s.module1.uss, 0.8),
   figure('PSS after the landing page', 'MB', (s) => s.landing.pss),
   figure('PSS with Module 1 ready', 'MB', (s) => s.module1.pss),
 ]);

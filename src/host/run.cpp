@@ -22,6 +22,7 @@ void run_with(HostParts parts) {
     prepare_user_folders();
     prepare_software_rendering();
     prepare_audio_latency();
+    prepare_memory_arenas();
     ApplicationBuilder builder(std::move(parts.shell));
     builder.setup(std::move(parts.setup));
 

@@ -18,6 +18,7 @@ struct HostVariable {
 
 HostVariable dmabuf_variable{"WEBKIT_DISABLE_DMABUF_RENDERER"};
 HostVariable latency_variable{"PULSE_LATENCY_MSEC"};
+HostVariable arenas_variable{"MALLOC_ARENA_MAX"};
 
 void set_unless_given(HostVariable& variable, const char* value) {
     if (std::getenv(variable.name)) return;
@@ -44,6 +45,16 @@ void prepare_audio_latency() {
     set_unless_given(latency_variable, "20");
 }
 
+void prepare_memory_arenas() {
+    // WebKit's web process runs a thread for each picture it decodes and
+    // each GStreamer pipeline that decodes a recording, and glibc's malloc
+    // gives each such thread an arena of its own (up to eight for each core)
+    // that keeps what the thread freed: with Module 1's recordings decoded,
+    // some forty arenas held about 65 MB of freed memory. Two arenas are
+    // enough for the page's few threads that allocate at once.
+    set_unless_given(arenas_variable, "2");
+}
+
 void prepare_user_folders() {
     for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
         const char* value = std::getenv(name);
@@ -52,12 +63,12 @@ void prepare_user_folders() {
 }
 
 void forget_host_environment() {
-    for (HostVariable* variable : {&dmabuf_variable, &latency_variable})
+    for (HostVariable* variable : {&dmabuf_variable, &latency_variable, &arenas_variable})
         if (std::exchange(variable->set_by_us, false)) unsetenv(variable->name);
 }
 
 void keep_host_environment_from(GAppLaunchContext* context) {
-    for (const HostVariable* variable : {&dmabuf_variable, &latency_variable})
+    for (const HostVariable* variable : {&dmabuf_variable, &latency_variable, &arenas_variable})
         if (variable->set_by_us) g_app_launch_context_unsetenv(context, variable->name);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The environment variables the host sets for the web views and WebKit's
 // processes, which inherit them: software rendering without WebKit's DMA-BUF
-// renderer, and the sound server's buffer for the audio output. A value the
-// user set stays; the programs the shell starts (the user's web browser) do
-// not inherit what the host set.
+// renderer, the sound server's buffer for the audio output, and how many
+// malloc arenas their threads share. A value the user set stays; the programs
+// the shell starts (the user's web browser) do not inherit what the host set.
 
 typedef struct _GAppLaunchContext GAppLaunchContext;
 
@@ -12,6 +12,8 @@ namespace veltanor {
 // Call each before any other thread starts and before the first web context.
 void prepare_software_rendering();
 void prepare_audio_latency();
+void prepare_memory_arenas();
+
 // A user folder variable ($XDG_DATA_HOME and the like) that holds a relative
 // path is invalid and taken out, so the usual folder is used: otherwise the
 // profile, and the learner's records with it, would follow the folder the

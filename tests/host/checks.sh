@@ -43,9 +43,9 @@ json_field() {  # json_field JSON FIELD: one top-level field of a flat JSON obje
 }
 
 # install_fake_browser FILE [TYPE...]: the desktop's web browser only writes
-# each address it is given to FILE, with the host's rendering or audio setting
-# when it inherited one. It is the desktop's handler of web addresses and of
-# each further content type or "x-scheme-handler/SCHEME" named.
+# each address it is given to FILE, with the host's rendering, audio or memory
+# setting when it inherited one. It is the desktop's handler of web addresses
+# and of each further content type or "x-scheme-handler/SCHEME" named.
 install_fake_browser() {
   local applications="$XDG_DATA_HOME/applications" file="$1" type
   shift
@@ -53,7 +53,7 @@ install_fake_browser() {
   mkdir -p "$applications" "$XDG_CONFIG_HOME"
   cat >"$applications/fake-browser.sh" <<SCRIPT
 #!/bin/sh
-printf '%s%s\n' "\$1" "\${WEBKIT_DISABLE_DMABUF_RENDERER:+ (inherited WEBKIT_DISABLE_DMABUF_RENDERER)}\${PULSE_LATENCY_MSEC:+ (inherited PULSE_LATENCY_MSEC)}" >>"$file"
+printf '%s%s\n' "\$1" "\${WEBKIT_DISABLE_DMABUF_RENDERER:+ (inherited WEBKIT_DISABLE_DMABUF_RENDERER)}\${PULSE_LATENCY_MSEC:+ (inherited PULSE_LATENCY_MSEC)}\${MALLOC_ARENA_MAX:+ (inherited MALLOC_ARENA_MAX)}" >>"$file"
 SCRIPT
   chmod +x "$applications/fake-browser.sh"
   printf '[Desktop Entry]\nType=Application\nName=Fake browser\nExec=%s %%u\nMimeType=%s;\n' \

@@ -8,7 +8,7 @@
 // Thai letters, glyphs no font had, whether a text is cut) and the centre of
 // each button in the dialog's own coordinates, for a test to click.
 //
-// usage: veltanor-host-probe [--page-script SOURCE] STEP...
+// usage: veltanor-host-probe [--page-script SOURCE] [--within SECONDS] STEP...
 //   STEP: [--load URI] (--expect | --expect-reload) ADDRESS-SUFFIX [--after-message TEXT] [--after-dialog]
 //         --js FUNCTION-BODY
 //   --expect-reload waits for a page load that finishes after the step began
@@ -21,7 +21,8 @@
 //   window.webkit.messageHandlers.probe.postMessage(text), each printed after
 //   "probe-message: " at once. --after-message holds the step's script back
 //   until a message containing TEXT has come; --after-dialog until a dialog of
-//   the program's has been described.
+//   the program's has been described. The whole walk must end within
+//   SECONDS (default 120), or the probe gives up with exit status 3.
 
 #include "src/host/run.hpp"
 
@@ -232,6 +233,10 @@ gboolean describe_new_dialogs(gpointer) {
     return G_SOURCE_CONTINUE;
 }
 
+// Generous: the callers' whole walks take about 20 s on a quiet machine,
+// several times that when the test suite shares a busy one.
+unsigned walk_seconds = 120;
+
 gboolean give_up(gpointer) {
     std::cerr << "host probe: step " << current << " did not complete in time" << std::endl;
     std::_Exit(3);
@@ -244,6 +249,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
         if (flag == "--page-script") page_script = argv[i + 1];
+        else if (flag == "--within") walk_seconds = static_cast<unsigned>(std::stoul(argv[i + 1]));
         else if (flag == "--after-message") step.after_message = argv[i + 1];
         else if (flag == "--load") step.load = argv[i + 1];
         else if (flag == "--after-dialog") {
@@ -268,9 +274,7 @@ int main(int argc, char** argv) {
         g_signal_connect(view, "load-changed", G_CALLBACK(load_changed), nullptr);
         g_signal_connect(view, "load-failed", G_CALLBACK(load_failed), nullptr);
         if (page_script) watch_pages(view);
-        // Generous: the callers' whole walks take about 20 s on a quiet machine,
-        // several times that when the test suite shares a busy one.
-        g_timeout_add_seconds(120, give_up, nullptr);
+        g_timeout_add_seconds(walk_seconds, give_up, nullptr);
         g_timeout_add(100, describe_new_dialogs, nullptr);
     };
     veltanor::run_with(std::move(parts));

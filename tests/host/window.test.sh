@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program on a virtual desktop: its window (title, content size,
-# position, icon), a page drawn in it, extra arguments ignored, and exit
-# status 0 once the window is closed as a window manager closes it.
+# position, icon), a page drawn in it, extra arguments ignored, the malloc
+# arenas of WebKit's web process capped, and exit status 0 once the window
+# is closed as a window manager closes it.
 # usage (inside tests/host/virtual-desktop): window.test.sh BIN-FOLDER
 set -uo pipefail
 bin="$1"
@@ -21,6 +22,12 @@ check "the window icon is the default window icon" match "$("$bin/veltanor-x11-p
 # The page is drawn once it has loaded: wait for more than a blank screen.
 colours=$(drawn_colours "$bin/veltanor-x11-probe" "$window" "$pid")
 check_match "the window shows a page (distinct colours: $colours)" '^(1[7-9]|[2-9][0-9]|[0-9]{3,})$' "$colours"
+
+# Each thread of the web process would otherwise get an arena of its own
+# that keeps what it freed.
+web_process=$(pgrep -P "$pid" -f WebKitWebProcess | head -1)
+check "the web process shares two malloc arenas" "MALLOC_ARENA_MAX=2" \
+  "$(tr '\0' '\n' <"/proc/$web_process/environ" | grep '^MALLOC_ARENA_MAX=')"
 
 "$bin/veltanor-x11-probe" close "$window"
 wait "$pid"

@@ -2,12 +2,14 @@
 // PulseAudio microphone plays the course's child voice saying "ant.": Start,
 // one card finished by the spoken answer, and its saved list still there after
 // the program has been started again on the same profile; and a run of
-// captures, one after another, on the microphone's one source.
+// captures, one after another, on the microphone's one source; and the
+// web process's memory while the child stays after an answer.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { PAGE_UNTIL, hostProbe, runHostProbe } from './support/host-probe.mjs';
+import { repoRoot } from './support/paths.mjs';
 import { makeTempDir } from './support/index.mjs';
 import { makeMicrophoneWav } from './fixtures/module1/module1-page.mjs';
 
@@ -43,19 +45,27 @@ const afterRestart = `
     strip: document.getElementById('module1-progress').getAttribute('aria-label'),
   };`;
 
-// Runs in Module 1: counts the audio contexts and microphone sources that
-// the captures make, taps six cards in turn, each as soon as the one before
+// Runs in Module 1: counts the captures, the audio contexts they use, and
+// the microphone sources and capture nodes they make, taps six cards in turn, each as soon as the one before
 // has begun listening (which ends that capture), then ant, and waits for the
 // spoken answer to finish it. WebKit frees a microphone source only when it
 // collects garbage, so every source made is a pipeline left running.
 const capturesInARow = `${PAGE_UNTIL}
   await until(() => document.querySelectorAll('#letters > button').length === 26, 20000, 'the board');
-  const made = { sources: [], processors: [] };
+  const made = { sources: [], processors: [], captureNodes: 0 };
   const proto = AudioContext.prototype;
   const makeSource = proto.createMediaStreamSource;
   proto.createMediaStreamSource = function (stream) { made.sources.push(this); return makeSource.call(this, stream); };
-  const makeProcessor = proto.createScriptProcessor;
-  proto.createScriptProcessor = function (...args) { made.processors.push(this); return makeProcessor.apply(this, args); };
+  for (const kind of ['createAnalyser', 'createScriptProcessor']) {
+    const make = proto[kind];
+    proto[kind] = function (...args) { made.captureNodes += 1; return make.apply(this, args); };
+  }
+  // A capture begins as it links the microphone to its processor.
+  const link = AudioNode.prototype.connect;
+  AudioNode.prototype.connect = function (target, ...rest) {
+    if (this instanceof MediaStreamAudioSourceNode && target instanceof ScriptProcessorNode) made.processors.push(target.context);
+    return link.call(this, target, ...rest);
+  };
   document.getElementById('module1-start-button').click();
   await new Promise((resolve) => setTimeout(resolve, 300));
   const taken = [];
@@ -74,6 +84,7 @@ const capturesInARow = `${PAGE_UNTIL}
     captures: made.processors.length,
     captureContexts: new Set(made.processors).size,
     sources: made.sources.length,
+    captureNodes: made.captureNodes,
   };`;
 
 // The probe's first step waits for the page the program opens by itself.
@@ -115,5 +126,30 @@ test('the real host: seven captures in a row share one context and one microphon
   const microphone = await makeMicrophoneWav(dir, { speaker: 'child', text: 'ant.', repeats: 1, gapSeconds: 0.7 });
   const home = path.join(dir, 'captures');
   const [, run] = await runHost([...fromLanding, '--load', MODULE1, '--expect', '/development/module1.html', '--js', capturesInARow], home, microphone);
-  assert.deepEqual(run, { taken: [true, true, true, true, true, true], captures: 7, captureContexts: 1, sources: 1 });
+  // One analyser and one processor, kept with the source: WebKit frees nodes
+  // only when it collects garbage, so nodes made afresh pile up capture by capture.
+  assert.deepEqual(run, { taken: [true, true, true, true, true, true], captures: 7, captureContexts: 1, sources: 1, captureNodes: 2 });
+});
+
+// The microphone's stream as the page's source is given it: 48,000 samples a
+// second of 32-bit floats, about 0.2 MB/s for each channel.
+const STREAM_BYTES_PER_SECOND = 48000 * 4;
+const IDLE_SECONDS = 60;
+
+test('the real host: the microphone source kept after an answer does not pile up the stream while the child stays', { timeout: 360000 }, async (t) => {
+  const microphone = await makeMicrophoneWav(dir, { speaker: 'child', text: 'ant.', repeats: 1, gapSeconds: 0.7 });
+  const home = path.join(dir, 'staying');
+  const stay = `await new Promise((resolve) => setTimeout(resolve, ${IDLE_SECONDS * 1000}));
+    return { finished: document.querySelectorAll('#letters > button.module1-complete').length };`;
+  const { results, output } = await runHostProbe([...fromLanding, '--load', MODULE1, '--expect', '/development/module1.html',
+    '--js', speakOneCard, '--expect', '/development/module1.html', '--js', stay],
+  { desktopOptions: ['--home', home, '--microphone', microphone], launcher: ['node', path.join(repoRoot, 'tests/web/support/probe-memory.mjs')] });
+  assert.equal(results[1].star, true);
+  const uss = Object.fromEntries([...output.matchAll(/^web-process-uss: (\d+) (\d+)$/gm)].map((match) => [match[1], Number(match[2])]));
+  const grownBytes = (uss[2] - uss[1]) * 1024;
+  t.diagnostic(`web process USS ${uss[1]} -> ${uss[2]} kB over ${IDLE_SECONDS} s`);
+  // The stream left unread adds at least a channel's whole byte rate; what
+  // the page itself allocates or frees meanwhile moves it by a few MB.
+  assert.ok(grownBytes < STREAM_BYTES_PER_SECOND * IDLE_SECONDS / 2,
+    `the web process grew ${(grownBytes / 1e6).toFixed(1)} MB in ${IDLE_SECONDS} s after the answer (${uss[1]} -> ${uss[2]} kB)`);
 });

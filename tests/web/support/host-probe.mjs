@@ -21,10 +21,11 @@ export const PAGE_UNTIL = `
 
 // Runs the probe with `steps` under the virtual desktop (`desktopOptions`
 // such as --home go before its "--"); resolves to the steps' results in
-// order, and the whole output for messages.
-export function runHostProbe(steps, { desktopOptions = [], timeout = 150000 } = {}) {
+// order, and the whole output for messages. `launcher` runs the probe through
+// a command of its own (the probe's path and steps as its arguments).
+export function runHostProbe(steps, { desktopOptions = [], timeout = 150000, launcher = [] } = {}) {
   return new Promise((resolve, reject) => {
-    execFile(virtualDesktop, [...desktopOptions, '--', hostProbe, ...steps], { timeout }, (error, stdout, stderr) => {
+    execFile(virtualDesktop, [...desktopOptions, '--', ...launcher, hostProbe, ...steps], { timeout }, (error, stdout, stderr) => {
       if (error) {
         reject(new Error(`${error.message}\n${stdout}\n${stderr}`));
         return;

@@ -691,13 +691,31 @@
     return null;
   }
 
-  // One source per stream: a stream that ended and was asked for anew gets
-  // its own.
-  function microphoneSource(context, stream) {
+  // The page's microphone in the capture context: one source per stream (a
+  // stream that ended and was asked for anew gets its own) with the nodes
+  // every capture links to it, made once. The source is read for as long as
+  // it is kept, into a silent output: WebKit holds every block of the
+  // microphone that its graph has not read, so a source left unread between
+  // captures would grow the page by the whole stream (suspending the context
+  // does not stop that, and a disabled track comes back late, losing the
+  // answer's onset). The capture nodes are kept for the same reason as the
+  // source: WebKit frees an audio node only when it collects garbage, and
+  // fresh ones for each capture grew the page by a third of a megabyte a
+  // capture.
+  function capturingMicrophone(context, stream) {
     if (!captureSource || captureSource.stream !== stream) {
-      captureSource = { stream: stream, node: context.createMediaStreamSource(stream) };
+      const source = context.createMediaStreamSource(stream);
+      const reader = context.createGain();
+      reader.gain.value = 0;
+      source.connect(reader);
+      reader.connect(context.destination);
+      const analyser = context.createAnalyser();
+      analyser.fftSize = ANALYSER_SIZE;
+      const processor = context.createScriptProcessor(PROCESSOR_BLOCK, 1, 1);
+      if (captureSource) [captureSource.source, captureSource.reader].forEach((old) => old.disconnect());
+      captureSource = { stream, source, reader, analyser, processor, capture: null };
     }
-    return captureSource.node;
+    return captureSource;
   }
 
   function rootMeanSquare(samples) {
@@ -730,25 +748,19 @@
     const context = await runningCaptureContext();
     if (!context || token !== interactionId) return null;
 
-    let source;
-    let analyser;
-    let processor;
-    let silentGain;
+    let microphone;
     try {
-      source = microphoneSource(context, stream);
-      analyser = context.createAnalyser();
-      analyser.fftSize = ANALYSER_SIZE;
-      source.connect(analyser);
-      processor = context.createScriptProcessor(PROCESSOR_BLOCK, 1, 1);
-      source.connect(processor);
-      silentGain = context.createGain();
-      silentGain.gain.value = 0;
-      processor.connect(silentGain);
-      silentGain.connect(context.destination);
+      microphone = capturingMicrophone(context, stream);
+      // A capture still ending leaves these links to this one.
+      microphone.capture = token;
+      microphone.source.connect(microphone.analyser);
+      microphone.source.connect(microphone.processor);
+      microphone.processor.connect(microphone.reader);
     } catch (error) {
       if (context === captureContext) forgetCaptureContext();
       throw error;
     }
+    const { analyser, processor } = microphone;
 
     const pieces = [];
     const analyserWindow = new Float32Array(ANALYSER_SIZE);
@@ -777,17 +789,20 @@
       }
     } finally {
       button.classList.remove('practice-listening');
-      processor.onaudioprocess = null;
-      // The source stays for the next capture: only this capture's links
-      // from it are taken down, which leaves a newer capture's in place.
-      [() => source.disconnect(analyser), () => source.disconnect(processor),
-        () => analyser.disconnect(), () => processor.disconnect(), () => silentGain.disconnect()].forEach((disconnect) => {
-        try {
-          disconnect();
-        } catch (ignored) {
-          // Not connected any more.
-        }
-      });
+      // The source and nodes stay for the next capture: only the links this
+      // capture made are taken down, unless a newer capture has them now.
+      if (microphone.capture === token) {
+        microphone.capture = null;
+        processor.onaudioprocess = null;
+        [() => microphone.source.disconnect(analyser), () => microphone.source.disconnect(processor),
+          () => processor.disconnect()].forEach((disconnect) => {
+          try {
+            disconnect();
+          } catch (ignored) {
+            // Not connected any more.
+          }
+        });
+      }
     }
 
     if (onsetAt === null || token !== interactionId) return null;
