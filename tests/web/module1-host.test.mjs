@@ -134,22 +134,31 @@ test('the real host: seven captures in a row share one context and one microphon
 // The microphone's stream as the page's source is given it: 48,000 samples a
 // second of 32-bit floats, about 0.2 MB/s for each channel.
 const STREAM_BYTES_PER_SECOND = 48000 * 4;
-const IDLE_SECONDS = 60;
+const STAY_STEPS = 8;
+const STEP_SECONDS = 8;
 
 test('the real host: the microphone source kept after an answer does not pile up the stream while the child stays', { timeout: 360000 }, async (t) => {
   const microphone = await makeMicrophoneWav(dir, { speaker: 'child', text: 'ant.', repeats: 1, gapSeconds: 0.7 });
   const home = path.join(dir, 'staying');
-  const stay = `await new Promise((resolve) => setTimeout(resolve, ${IDLE_SECONDS * 1000}));
+  const stay = `await new Promise((resolve) => setTimeout(resolve, ${STEP_SECONDS * 1000}));
     return { finished: document.querySelectorAll('#letters > button.module1-complete').length };`;
-  const { results, output } = await runHostProbe([...fromLanding, '--load', MODULE1, '--expect', '/development/module1.html',
-    '--js', speakOneCard, '--expect', '/development/module1.html', '--js', stay],
-  { desktopOptions: ['--home', home, '--microphone', microphone], launcher: ['node', path.join(repoRoot, 'tests/web/support/probe-memory.mjs')] });
+  const staying = Array.from({ length: STAY_STEPS }, () => ['--js', stay]).flat();
+  const { results, output } = await runHostProbe(['--within', '300', ...fromLanding, '--load', MODULE1,
+    '--expect', '/development/module1.html', '--js', speakOneCard, '--expect', '/development/module1.html', ...staying],
+  { desktopOptions: ['--home', home, '--microphone', microphone], launcher: ['node', path.join(repoRoot, 'tests/web/support/probe-memory.mjs')], timeout: 300000 });
   assert.equal(results[1].star, true);
-  const uss = Object.fromEntries([...output.matchAll(/^web-process-uss: (\d+) (\d+)$/gm)].map((match) => [match[1], Number(match[2])]));
-  const grownBytes = (uss[2] - uss[1]) * 1024;
-  t.diagnostic(`web process USS ${uss[1]} -> ${uss[2]} kB over ${IDLE_SECONDS} s`);
-  // The stream left unread adds at least a channel's whole byte rate; what
-  // the page itself allocates or frees meanwhile moves it by a few MB.
-  assert.ok(grownBytes < STREAM_BYTES_PER_SECOND * IDLE_SECONDS / 2,
-    `the web process grew ${(grownBytes / 1e6).toFixed(1)} MB in ${IDLE_SECONDS} s after the answer (${uss[1]} -> ${uss[2]} kB)`);
+  // The web process's private memory after the answer (step 1) and after
+  // each stay that follows it.
+  const uss = Object.fromEntries([...output.matchAll(/^web-process-uss: (\d+) (\d+)$/gm)].map((match) => [Number(match[1]), Number(match[2])]));
+  const samples = Array.from({ length: STAY_STEPS + 1 }, (_, i) => uss[i + 1]);
+  t.diagnostic(`web process USS (kB) after the answer and every ${STEP_SECONDS} s: ${samples.join(' ')}`);
+  assert.ok(samples.every(Number.isFinite), `a sample of the web process is missing: ${samples.join(' ')}`);
+  // The stream left unread grows the process steadily, by at least a
+  // channel's byte rate, so in nearly every stay. What the page and WebKit
+  // allocate and free meanwhile moves it in steps, up as often as down (a
+  // block of some 45 MB comes and goes): a stay or two, not most of them.
+  const steadyGrowth = STREAM_BYTES_PER_SECOND * STEP_SECONDS / 2 / 1024;
+  const grewSteadily = samples.slice(1).filter((kb, i) => kb - samples[i] > steadyGrowth).length;
+  assert.ok(grewSteadily < STAY_STEPS * 3 / 4,
+    `the web process grew by more than ${Math.round(steadyGrowth)} kB in ${grewSteadily} of ${STAY_STEPS} stays of ${STEP_SECONDS} s after the answer: ${samples.join(' ')} kB`);
 });
