@@ -277,10 +277,14 @@ void Application::end() {
     if (!wait_for_processes_to_end(network_processes, network_process_end_limit))
         std::cerr << "local storage: WebKit's network process did not end within " << network_process_end_limit.count()
                   << " s and was stopped; its newest records may be missing from the copy" << std::endl;
-    // None outlives the program, however it hangs.
-    end_webkit_processes();
+    // None writes once the copy is taken, however it hangs; each is ended
+    // only after the main loop's last turn, which still has calls to answer.
+    freeze_webkit_processes();
     if (local_storage_) keep_local_storage_after_use(*local_storage_);
-    if (gave_up_identifier() && start_again_at_end_) start_again();
+    const bool again = gave_up_identifier() && start_again_at_end_;
+    // None outlives the program.
+    end_webkit_processes();
+    if (again) start_again();
     std::exit(0);
 }
 

@@ -75,6 +75,12 @@ std::vector<pid_t> webkit_network_processes() {
     return children([](const std::string& name) { return name == network_process_name; }, false);
 }
 
+void freeze_webkit_processes() {
+    for (const pid_t process :
+         children([](const std::string& name) { return name.starts_with(webkit_name_start); }, false))
+        kill(process, SIGSTOP);
+}
+
 std::size_t end_webkit_processes() {
     const auto processes = children([](const std::string& name) { return name.starts_with(webkit_name_start); }, true);
     std::size_t killed = 0;

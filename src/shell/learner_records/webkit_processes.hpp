@@ -14,6 +14,13 @@ namespace veltanor {
 // This process's running children that are WebKit network processes.
 std::vector<pid_t> webkit_network_processes();
 
+// Stops every running child of this process that is one of WebKit's: none
+// writes any more, yet none has ended. WebKit learns of a child's end on the
+// main loop, and one that ends before it has told WebKit its process id (a
+// child hung while starting) is a fatal error there; the loop may still turn
+// while they are stopped.
+void freeze_webkit_processes();
+
 // Kills and reaps every child of this process that is one of WebKit's (a
 // network or web process that did not end when asked, perhaps stopped); how
 // many were still running.
