@@ -14,7 +14,8 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { makeMicrophoneWav } from '../../tests/web/fixtures/module1/module1-page.mjs';
 import { virtualDesktop } from '../../tests/web/support/host-probe.mjs';
-import { probeOutput, processTree, sleep } from './processes.mjs';
+import { webProcessUssKilobytes } from '../../tests/web/support/process-tree.mjs';
+import { probeOutput, sleep } from './processes.mjs';
 
 const inside = process.argv[2] === '--inside';
 const [bin, secondsArgument] = process.argv.slice(inside ? 3 : 2);
@@ -71,15 +72,8 @@ const keepAnswering = `${answering}
   return { answers, finished: 26 - cards().length };`;
 
 function webProcessUss(root) {
-  for (const pid of processTree(root)) {
-    try {
-      if (!fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('WebKitWebProcess')) continue;
-      const rollup = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
-      const field = (name) => Number((rollup.match(new RegExp(`^${name}:\\s+(\\d+) kB`, 'm')) || [0, 0])[1]);
-      return (field('Private_Clean') + field('Private_Dirty')) / 1024;
-    } catch { /* the process ended meanwhile */ }
-  }
-  return NaN;
+  const kilobytes = webProcessUssKilobytes(root);
+  return kilobytes === null ? NaN : kilobytes / 1024;
 }
 
 const child = spawn(`${bin}/veltanor-host-probe`, ['--within', String(2 * SECONDS + 300),
